@@ -1,0 +1,41 @@
+#pragma once
+// Vector and rotation types of the engine. Coordinates: y up, z forward, x right; angles in degrees
+// wherever a function takes Euler angles, and Euler angles compose as Z, then X, then Y (yaw last),
+// so that a rotation about x alone is a pure pitch of the body.
+#include <string_view>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace dt {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4 = glm::mat4;
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+  // "#RRGGBB" or "#RRGGBBAA"; returns false (and leaves out untouched) on anything else.
+  static bool FromHex(std::string_view hex, Color& out);
+  static Color Hex(std::string_view hex);  // white when the text is not a colour
+};
+
+namespace math {
+inline constexpr float kDeg2Rad = 0.017453292519943295f;
+inline constexpr float kRad2Deg = 57.29577951308232f;
+
+inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+Quaternion Euler(const Vector3& degrees);
+inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+// Degrees in [0, 360) for each axis, the inverse of Euler for the same composition order.
+Vector3 ToEuler(const Quaternion& q);
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3(0, 1, 0));
+inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+}  // namespace math
+}  // namespace dt

@@ -1,0 +1,51 @@
+#include "engine/scene/GameObject.h"
+
+#include "engine/scene/World.h"
+
+namespace dt {
+
+GameObject::GameObject(World& world, std::string objectName) : world_(&world), transform_(*this) {
+  name = std::move(objectName);
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  world_->OnActiveChanged(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  world_->Refresh(ref);
+}
+
+Transform& Component::transform() const { return owner_->transform(); }
+const std::string& Component::tag() const { return owner_->tag; }
+bool Component::CompareTag(std::string_view t) const { return owner_->tag == t; }
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  owner_->world().Refresh(*this);
+}
+
+Coroutine Component::StartCoroutine(Routine routine) {
+  if (!owner_->activeInHierarchy() || owner_->IsPendingDestroy() || destroyPending_) {
+    Debug::LogWarning("Coroutine couldn't be started because the game object '" + owner_->name +
+                      "' is inactive or being destroyed");
+    return Coroutine();
+  }
+  uint64_t id = owner_->world().scheduler().Start(std::move(routine), objectId(), owner_->objectId());
+  return Coroutine(id);
+}
+
+void Component::StopCoroutine(const Coroutine& handle) {
+  if (handle) owner_->world().scheduler().Stop(handle.id());
+}
+
+void Component::StopAllCoroutines() { owner_->world().scheduler().StopOwnedByComponent(objectId()); }
+}  // namespace dt

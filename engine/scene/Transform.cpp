@@ -1,0 +1,121 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+
+namespace dt {
+
+Matrix4 Transform::localToWorldMatrix() const {
+  Matrix4 local = glm::translate(Matrix4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                  glm::scale(Matrix4(1.0f), localScale);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Transform::position() const {
+  return parent_ ? Vector3(parent_->localToWorldMatrix() * Vector4(localPosition, 1.0f)) : localPosition;
+}
+
+void Transform::SetPosition(const Vector3& world) {
+  localPosition = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(world, 1.0f)) : world;
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const Quaternion& world) {
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+  return Vector3(localToWorldMatrix() * Vector4(local, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+  return Vector3(worldToLocalMatrix() * Vector4(world, 1.0f));
+}
+
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+  Vector3 dir = worldPoint - position();
+  if (glm::length(dir) < 1e-6f) return;
+  SetRotation(math::LookRotation(dir, worldUp));
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && newParent->IsChildOf(*this)) {
+    Debug::LogError("SetParent: '" + newParent->gameObject().name + "' lies under '" + owner_->name +
+                    "'; a parent cannot be its own descendant, re-parent the child first");
+    return;
+  }
+  Vector3 wp = position();
+  Quaternion wr = rotation();
+  Vector3 ws = lossyScale();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
+    localScale = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                         ps.z != 0 ? ws.z / ps.z : ws.z);
+  }
+  owner_->world().OnParentChanged(*owner_);
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= int(children_.size())) return nullptr;
+  return children_[index];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (Transform* c : children_) {
+    if (c->gameObject().name == head) {
+      if (slash == std::string_view::npos) return c;
+      if (Transform* t = c->Find(path.substr(slash + 1))) return t;
+    }
+  }
+  return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return int(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, int(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+}  // namespace dt

@@ -1,0 +1,77 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent. Every GameObject owns
+// exactly one. World values are computed through the parent chain on each call (no cache to go stale).
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace dt {
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Vector3 localPosition{0, 0, 0};
+  Quaternion localRotation{1, 0, 0, 0};
+  Vector3 localScale{1, 1, 1};
+
+  GameObject& gameObject() const { return *owner_; }
+
+  Vector3 position() const;
+  void SetPosition(const Vector3& world);
+  Quaternion rotation() const;
+  void SetRotation(const Quaternion& world);
+  Vector3 eulerAngles() const { return math::ToEuler(rotation()); }
+  void SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
+  Vector3 localEulerAngles() const { return math::ToEuler(localRotation); }
+  void SetLocalEulerAngles(const Vector3& degrees) { localRotation = math::Euler(degrees); }
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    SetPosition(p);
+    SetRotation(r);
+  }
+  Vector3 lossyScale() const;
+
+  Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+  Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+  Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+
+  Matrix4 localToWorldMatrix() const;
+  Matrix4 worldToLocalMatrix() const;
+  Vector3 TransformPoint(const Vector3& local) const;
+  Vector3 InverseTransformPoint(const Vector3& world) const;
+  Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
+
+  // Turns the object so that its forward axis points at the target.
+  void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3(0, 1, 0));
+  void LookAt(const Transform& target, const Vector3& worldUp = Vector3(0, 1, 0)) {
+    LookAt(target.position(), worldUp);
+  }
+  void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+
+  Transform* parent() const { return parent_; }
+  // Re-parents; with worldPositionStays the world pose is kept, else the local values are.
+  // A parent inside the object's own subtree is refused with a logged error.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  Transform* root();
+  int childCount() const { return int(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  // Direct child by name; "a/b" walks down the path.
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling() { SetSiblingIndex(int(1 << 30)); }
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  bool IsChildOf(const Transform& other) const;  // true for itself too
+
+ private:
+  friend class World;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+}  // namespace dt

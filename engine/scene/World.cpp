@@ -1,0 +1,437 @@
+#include "engine/scene/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/tasks/DeferredTasks.h"
+
+namespace dt {
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() : previous_(g_current) { g_current = this; }
+
+World::~World() {
+  scheduler_.StopAll();
+  // Tear down in reverse creation order with full callbacks, so OnDestroy can clear singletons.
+  Teardown(false);
+  if (g_current == this) g_current = previous_;
+}
+
+World* World::Current() { return g_current; }
+
+size_t World::ObjectCount() const {
+  size_t n = 0;
+  for (auto& o : objects_) n += o != nullptr;
+  return n;
+}
+
+// ---- creation ----------------------------------------------------------------------------------
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject* go = objects_.back().get();
+  if (parent) {
+    go->transform_.parent_ = parent;
+    parent->children_.push_back(&go->transform_);
+    go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
+  }
+  return go;
+}
+
+GameObject* World::Instantiate(const Prefab& prefab, Transform* parent, bool activate) {
+  if (!prefab) {
+    Debug::LogError("Instantiate: the template is empty");
+    return nullptr;
+  }
+  ConstructionScope scope(*this);
+  GameObject* root = CreateGameObject(prefab.name(), parent);
+  root->prefab_ = prefab;
+  prefab.Build(*root);
+  if (!activate) root->SetActive(false);
+  return root;
+}
+
+GameObject* World::Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent, bool activate) {
+  if (!prefab) {
+    Debug::LogError("Instantiate: the template is empty");
+    return nullptr;
+  }
+  ConstructionScope scope(*this);
+  GameObject* root = CreateGameObject(prefab.name(), parent);
+  root->prefab_ = prefab;
+  prefab.Build(*root);
+  // The builder sets local values relative to the root; the copy is then placed in the world.
+  root->transform_.SetPosition(position);
+  root->transform_.SetRotation(rotation);
+  if (!activate) root->SetActive(false);
+  return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+  if (!original.prefab_) {
+    Debug::LogError("Instantiate: '" + original.name + "' was not made from a template and cannot be copied");
+    return nullptr;
+  }
+  GameObject* copy = Instantiate(original.prefab_, position, rotation, parent, true);
+  if (copy) copy->name = original.name + "(Clone)";
+  return copy;
+}
+
+void World::EndConstruction() {
+  if (--constructionDepth_ > 0) return;
+  // Everything built in the scope wakes now, in creation order.
+  std::vector<Handle<Component>> pending;
+  pending.swap(pendingAwake_);
+  for (auto& h : pending) {
+    Component* c = h.Get();
+    if (!c) continue;
+    c->awakeQueued_ = false;
+    Refresh(*c);
+  }
+}
+
+// ---- lifecycle delivery ------------------------------------------------------------------------
+
+void World::Refresh(Component& c) {
+  if (constructionDepth_ > 0) {
+    if (!c.awakeQueued_) {
+      c.awakeQueued_ = true;
+      pendingAwake_.push_back(&c);
+    }
+    return;
+  }
+  GameObject& go = *c.owner_;
+  if (c.destroyPending_) return;
+  if (go.activeInHierarchy_ && !c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  bool effective = c.enabled_ && c.awoken_ && go.activeInHierarchy_ && !c.destroyPending_;
+  if (effective && !c.enabledNotified_) {
+    c.enabledNotified_ = true;
+    c.OnEnable();
+    if (!c.started_ && !c.startQueued_) {
+      c.startQueued_ = true;
+      pendingStart_.push_back(&c);
+    }
+  } else if (!effective && c.enabledNotified_) {
+    c.enabledNotified_ = false;
+    c.OnDisable();
+  }
+}
+
+void World::UpdateHierarchyFlags(GameObject& go, bool parentActive, std::vector<GameObject*>& changed) {
+  bool now = parentActive && go.activeSelf_;
+  if (now != go.activeInHierarchy_) {
+    go.activeInHierarchy_ = now;
+    changed.push_back(&go);
+  }
+  for (Transform* ch : go.transform_.children_) UpdateHierarchyFlags(ch->gameObject(), now, changed);
+}
+
+void World::OnActiveChanged(GameObject& go) {
+  bool parentActive = go.transform_.parent_ ? go.transform_.parent_->gameObject().activeInHierarchy_ : true;
+  std::vector<GameObject*> changed;
+  UpdateHierarchyFlags(go, parentActive, changed);
+  // Handles, because a callback below may destroy things or re-parent them.
+  std::vector<Handle<GameObject>> hs(changed.begin(), changed.end());
+  for (auto& h : hs) {
+    GameObject* o = h.Get();
+    if (!o) continue;
+    if (!o->activeInHierarchy_) scheduler_.StopOwnedByObject(o->objectId());
+    std::vector<Handle<Component>> comps;
+    for (auto& c : o->components_) comps.push_back(c.get());
+    for (auto& ch : comps)
+      if (Component* c = ch.Get()) Refresh(*c);
+  }
+}
+
+void World::OnParentChanged(GameObject& go) { OnActiveChanged(go); }
+
+void World::ForEachActiveComponent(GameObject& object, const std::function<void(Component&)>& fn) {
+  std::vector<Handle<Component>> comps;
+  for (auto& c : object.components_)
+    if (c->enabledNotified_ && !c->destroyPending_) comps.push_back(c.get());
+  for (auto& h : comps)
+    if (Component* c = h.Get())
+      if (c->enabledNotified_) fn(*c);
+}
+
+// ---- destruction -------------------------------------------------------------------------------
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->destroyPending_) return;
+  MarkDestroy(*object);
+  destroyObjects_.push_back(object);
+}
+
+void World::MarkDestroy(GameObject& go) {
+  go.destroyPending_ = true;
+  for (Transform* ch : go.transform_.children_) MarkDestroy(ch->gameObject());
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->destroyPending_) return;
+  component->destroyPending_ = true;  // skipped by the rest of this frame's walks
+  destroyComponents_.push_back(component);
+}
+
+void World::DestroyImmediate(Component* component) {
+  if (!component) return;
+  DestroyComponentNow(*component);
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  if (object->transform_.parent_) {
+    Debug::LogWarning("DontDestroyOnLoad only works for root objects; '" + object->name + "' has a parent");
+    return;
+  }
+  object->dontDestroyOnLoad_ = true;
+}
+
+void World::DestroyComponentNow(Component& c) {
+  GameObject& go = *c.owner_;
+  scheduler_.StopOwnedByComponent(c.objectId());
+  if (c.enabledNotified_) {
+    c.enabledNotified_ = false;
+    c.OnDisable();
+  }
+  if (c.awoken_) c.OnDestroy();
+  c.destroyPending_ = true;
+  auto& v = go.components_;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].get() == &c) {
+      std::unique_ptr<Component> dead = std::move(v[i]);
+      v.erase(v.begin() + long(i));
+      break;  // `dead` goes here: its handles read empty from now on
+    }
+  }
+}
+
+void World::DestroyNow(GameObject& go) {
+  // Children first go through OnDisable parent-first, then everything is destroyed children-first.
+  std::vector<GameObject*> subtree;
+  std::function<void(GameObject&)> collect = [&](GameObject& g) {
+    subtree.push_back(&g);
+    for (Transform* ch : g.transform_.children_) collect(ch->gameObject());
+  };
+  collect(go);
+  for (GameObject* g : subtree) {
+    g->destroyPending_ = true;
+    scheduler_.StopOwnedByObject(g->objectId());
+    for (auto& c : g->components_) {
+      if (c->enabledNotified_) {
+        c->enabledNotified_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    for (auto& c : (*it)->components_) {
+      c->destroyPending_ = true;
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+    }
+  }
+  if (go.transform_.parent_) {
+    auto& sib = go.transform_.parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), &go.transform_), sib.end());
+    go.transform_.parent_ = nullptr;
+  }
+  for (GameObject* g : subtree) {
+    g->transform_.children_.clear();
+    g->transform_.parent_ = nullptr;
+  }
+  for (auto& slot : objects_)
+    for (GameObject* g : subtree)
+      if (slot.get() == g) {
+        slot.reset();
+        break;
+      }
+}
+
+void World::ProcessDestroys() {
+  // OnDestroy may destroy more; those go in the same pass.
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    std::vector<Handle<Component>> comps;
+    comps.swap(destroyComponents_);
+    for (auto& h : comps)
+      if (Component* c = h.Get()) DestroyComponentNow(*c);
+    std::vector<Handle<GameObject>> objs;
+    objs.swap(destroyObjects_);
+    for (auto& h : objs)
+      if (GameObject* g = h.Get()) DestroyNow(*g);
+  }
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+}
+
+void World::Teardown(bool keepSurvivors) {
+  std::vector<Handle<GameObject>> roots;
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+    GameObject* g = it->get();
+    if (!g || g->transform_.parent_) continue;
+    if (keepSurvivors && g->dontDestroyOnLoad_) continue;
+    roots.push_back(g);
+  }
+  for (auto& h : roots)
+    if (GameObject* g = h.Get()) DestroyNow(*g);
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  destroyObjects_.clear();
+  destroyComponents_.clear();
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                     [](const Handle<Component>& h) { return !h; }),
+                      pendingStart_.end());
+  for (FrameSystem* s : systems_) s->OnSceneTeardown();
+}
+
+// ---- queries -----------------------------------------------------------------------------------
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+  return out;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy_ && o->tag == tag) return o.get();
+  return nullptr;
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy_ && o->name == name) return o.get();
+  return nullptr;
+}
+
+// ---- scenes ------------------------------------------------------------------------------------
+
+void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+void World::LoadSceneAsync(std::string_view name) {
+  if (!scenes_.count(name)) {
+    Debug::LogError("LoadSceneAsync: no scene named '" + std::string(name) + "' is registered");
+    return;
+  }
+  pendingLoad_ = std::string(name);
+  hasPendingLoad_ = true;
+}
+
+void World::LoadSceneNow(std::string_view name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) {
+    Debug::LogError("LoadScene: no scene named '" + std::string(name) + "' is registered");
+    return;
+  }
+  if (walking_ > 0) {
+    Debug::LogError("LoadScene: called while the frame walks its objects; use LoadSceneAsync instead");
+    LoadSceneAsync(name);
+    return;
+  }
+  Teardown(true);
+  activeScene_ = it->first;
+  ++sceneLoads_;
+  Trace::SceneLoad(activeScene_);
+  ConstructionScope scope(*this);
+  it->second(*this);
+}
+
+void World::ApplyPendingLoad() {
+  if (!hasPendingLoad_) return;
+  hasPendingLoad_ = false;
+  LoadSceneNow(pendingLoad_);
+}
+
+// ---- the frame ---------------------------------------------------------------------------------
+
+void World::RunStarts() {
+  std::vector<Handle<Component>> due;
+  due.swap(pendingStart_);
+  for (auto& h : due) {
+    Component* c = h.Get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || c->destroyPending_ || c->owner_->destroyPending_) continue;
+    if (!c->enabledNotified_) continue;  // queued again at its next OnEnable
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void World::RunFrame(double realStep) {
+  Time::BeginFrame(realStep);
+  ApplyPendingLoad();
+  for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->OnInputPhase();
+  RunStarts();
+
+  auto walk = [this](auto&& call) {
+    ++walking_;
+    size_t n = objects_.size();
+    for (size_t i = 0; i < n; ++i) {
+      GameObject* go = objects_[i].get();
+      if (!go || go->destroyPending_ || !go->activeInHierarchy_) continue;
+      for (size_t j = 0; j < go->components_.size(); ++j) {
+        Component* c = go->components_[j].get();
+        if (!c->started_ || !c->enabledNotified_ || c->destroyPending_) continue;
+        call(*c);
+        if (objects_[i].get() != go || !go->activeInHierarchy_) break;
+      }
+    }
+    --walking_;
+  };
+
+  walk([](Component& c) { c.Update(); });
+  scheduler_.ResumeFramePhase();
+  DeferredTasks::RunDue();
+  for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->OnPhysicsPhase();
+  walk([](Component& c) { c.LateUpdate(); });
+  for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->OnLatePhase();
+  scheduler_.ResumeEndOfFramePhase();
+  ProcessDestroys();
+  Input::EndFrame();
+}
+
+void World::SetApplicationPaused(bool paused) {
+  paused_ = paused;
+  std::vector<Handle<GameObject>> objs;
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy_) objs.push_back(o.get());
+  for (auto& h : objs)
+    if (GameObject* g = h.Get()) ForEachActiveComponent(*g, [&](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::AddSystem(FrameSystem* system) {
+  if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+void World::RemoveSystem(FrameSystem* system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+// ---- free functions ----------------------------------------------------------------------------
+
+GameObject* Instantiate(const Prefab& prefab, Transform* parent) { return World::Current()->Instantiate(prefab, parent); }
+GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  return World::Current()->Instantiate(prefab, position, rotation, parent);
+}
+void Destroy(GameObject* object) {
+  if (object) object->world().Destroy(object);
+}
+void Destroy(Component* component) {
+  if (component) component->gameObject().world().Destroy(component);
+}
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
+  return World::Current()->FindGameObjectsWithTag(tag);
+}
+GameObject* FindWithTag(std::string_view tag) { return World::Current()->FindWithTag(tag); }
+}  // namespace dt
