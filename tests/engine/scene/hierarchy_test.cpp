@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Math.h"
+#include "fixtures.h"
+
+using namespace dt;
+using namespace dt::test;
+
+namespace {
+struct Hierarchy : ::testing::Test, WorldFixture {};
+
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST_F(Hierarchy, WorldAndLocalPoseThroughParents) {
+  auto* p = world.CreateGameObject("p");
+  p->transform().localPosition = {10, 0, 0};
+  p->transform().SetLocalEulerAngles({0, 90, 0});
+  p->transform().localScale = {2, 2, 2};
+  auto* c = world.CreateGameObject("c", &p->transform());
+  c->transform().localPosition = {0, 0, 1};
+  // Yaw 90 turns local forward (+z) to world +x; scale 2 doubles the offset.
+  ExpectNear(c->transform().position(), {12, 0, 0});
+  ExpectNear(c->transform().forward(), {1, 0, 0});
+  c->transform().SetPosition({10, 0, -4});
+  ExpectNear(c->transform().localPosition, {2, 0, 0});
+}
+
+TEST_F(Hierarchy, SetParentKeepsWorldPoseOrLocalValues) {
+  auto* p = world.CreateGameObject("p");
+  p->transform().localPosition = {5, 0, 0};
+  auto* c = world.CreateGameObject("c");
+  c->transform().localPosition = {1, 2, 3};
+  c->transform().SetParent(&p->transform(), true);
+  ExpectNear(c->transform().position(), {1, 2, 3});
+  c->transform().SetParent(nullptr, true);
+  c->transform().SetParent(&p->transform(), false);
+  ExpectNear(c->transform().position(), {6, 2, 3});
+}
+
+TEST_F(Hierarchy, ParentUnderOwnChildIsRefused) {
+  auto* p = world.CreateGameObject("p");
+  auto* c = world.CreateGameObject("c", &p->transform());
+  LogCapture log;
+  p->transform().SetParent(&c->transform());
+  EXPECT_EQ(p->transform().parent(), nullptr);
+  EXPECT_TRUE(log.ContainsSubstring("re-parent the child first"));
+}
+
+TEST_F(Hierarchy, EulerAnglesRoundTripAndPitchOnly) {
+  const Vector3 cases[] = {{0, 0, 0}, {-1 + 360, 0, 0}, {10, 20, 30}, {0, 180, 0}, {45, 270, 5}};
+  for (const Vector3& e : cases) {
+    Vector3 back = math::ToEuler(math::Euler(e));
+    Quaternion q1 = math::Euler(e), q2 = math::Euler(back);
+    EXPECT_NEAR(std::abs(glm::dot(q1, q2)), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+  }
+  auto* go = world.CreateGameObject("body");
+  go->transform().SetLocalEulerAngles({-1, 90, 0});
+  Vector3 e = go->transform().localEulerAngles();
+  EXPECT_NEAR(e.x, 359.0f, 1e-3f);
+  EXPECT_NEAR(e.y, 90.0f, 1e-3f);
+}
+
+TEST_F(Hierarchy, LookAtFacesTheTarget) {
+  auto* a = world.CreateGameObject("a");
+  auto* b = world.CreateGameObject("b");
+  b->transform().localPosition = {-3, 0, 3};
+  a->transform().LookAt(b->transform());
+  ExpectNear(a->transform().forward(), glm::normalize(Vector3(-3, 0, 3)));
+}
+
+TEST_F(Hierarchy, ChildLookupAndSiblingOrder) {
+  auto* p = world.CreateGameObject("p");
+  auto* a = world.CreateGameObject("a", &p->transform());
+  auto* b = world.CreateGameObject("b", &p->transform());
+  world.CreateGameObject("deep", &b->transform());
+  EXPECT_EQ(p->transform().Find("b/deep")->gameObject().name, "deep");
+  b->transform().SetAsFirstSibling();
+  EXPECT_EQ(p->transform().GetChild(0), &b->transform());
+  EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
+}
+}  // namespace
