@@ -1,0 +1,61 @@
+#include "engine/ui/Sprite.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+
+namespace dt {
+namespace {
+// Pictures larger than this are a mistake in the code that draws them, not art.
+constexpr int kMaxSide = 4096;
+
+uint8_t ToByte(float v) { return uint8_t(math::Clamp01(v) * 255.0f + 0.5f); }
+}  // namespace
+
+Color Sprite::PixelAt(int x, int y) const {
+  if (!hasPixels() || x < 0 || y < 0 || x >= width || y >= height) return Color{};
+  size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+  return Color{pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
+}
+
+SpritePtr Sprite::FromPixels(std::string name, int width, int height, std::vector<uint8_t> rgba) {
+  auto s = std::make_shared<Sprite>();
+  s->name = std::move(name);
+  bool sideOk = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  if (!sideOk || rgba.size() != size_t(width) * size_t(height) * 4) {
+    Debug::LogError(Format("Sprite '{0}': {1} bytes of pixels do not make a {2} x {3} RGBA picture; drawn plain",
+                           s->name, rgba.size(), width, height));
+    return s;
+  }
+  s->width = width;
+  s->height = height;
+  s->size = Vector2(float(width), float(height));
+  s->pixels = std::move(rgba);
+  return s;
+}
+
+SpritePtr Sprite::Draw(std::string name, int width, int height, const std::function<Color(float, float)>& paint) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !paint)
+    return FromPixels(std::move(name), width, height, {});
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // Row 0 is the top row, while v grows upwards.
+      Color c = paint((x + 0.5f) / float(width), 1.0f - (y + 0.5f) / float(height));
+      size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+      rgba[i] = ToByte(c.r);
+      rgba[i + 1] = ToByte(c.g);
+      rgba[i + 2] = ToByte(c.b);
+      rgba[i + 3] = ToByte(c.a);
+    }
+  return FromPixels(std::move(name), width, height, std::move(rgba));
+}
+
+SpritePtr Sprite::FromShape(std::string name, SpriteShape shape, Vector2 size, float shapeParameter) {
+  auto s = std::make_shared<Sprite>();
+  s->name = std::move(name);
+  s->shape = shape;
+  s->size = size;
+  s->shapeParameter = shapeParameter;
+  return s;
+}
+}  // namespace dt
