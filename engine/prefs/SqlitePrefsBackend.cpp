@@ -1,0 +1,316 @@
+#include "engine/prefs/SqlitePrefsBackend.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/Utf8.h"
+
+namespace dt {
+namespace {
+constexpr int kApplicationId = 0x44547072;  // "DTpr"
+constexpr int kLayoutVersion = 1;
+enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Closes the handle on every path out.
+struct Db {
+  sqlite3* db = nullptr;
+  ~Db() {
+    if (db) sqlite3_close_v2(db);
+  }
+  std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+};
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() {
+    if (stmt) sqlite3_finalize(stmt);
+  }
+};
+
+bool Exec(Db& d, const char* sql, std::string& error) {
+  char* msg = nullptr;
+  if (sqlite3_exec(d.db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+  error = msg ? msg : d.Error();
+  sqlite3_free(msg);
+  return false;
+}
+
+// Reads a one-value PRAGMA.
+bool PragmaInt(Db& d, const char* sql, int64_t& out, std::string& error) {
+  Statement s;
+  if (sqlite3_prepare_v2(d.db, sql, -1, &s.stmt, nullptr) != SQLITE_OK || sqlite3_step(s.stmt) != SQLITE_ROW) {
+    error = d.Error();
+    return false;
+  }
+  out = sqlite3_column_int64(s.stmt, 0);
+  return true;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int col) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  int n = sqlite3_column_bytes(stmt, col);
+  return p ? std::string(p, size_t(n)) : std::string();
+}
+
+// Fills `out` from an open database, or says why the file is not ours.
+bool ReadEntries(Db& d, PrefMap& out, std::string& reason) {
+  std::string error;
+  {
+    Statement s;
+    if (sqlite3_prepare_v2(d.db, "PRAGMA quick_check", -1, &s.stmt, nullptr) != SQLITE_OK) {
+      reason = d.Error();
+      return false;
+    }
+    int rc = sqlite3_step(s.stmt);
+    if (rc != SQLITE_ROW) {
+      reason = d.Error();
+      return false;
+    }
+    std::string verdict = ColumnText(s.stmt, 0);
+    if (verdict != "ok") {
+      reason = "damaged database: " + verdict;
+      return false;
+    }
+  }
+  int64_t appId = 0, version = 0;
+  if (!PragmaInt(d, "PRAGMA application_id", appId, error) || !PragmaInt(d, "PRAGMA user_version", version, error)) {
+    reason = error;
+    return false;
+  }
+  if (appId != kApplicationId) {
+    reason = "not a preferences database of this game";
+    return false;
+  }
+  if (version != kLayoutVersion) {
+    reason = "unknown layout version " + std::to_string(version);
+    return false;
+  }
+  Statement s;
+  if (sqlite3_prepare_v2(d.db, "SELECT key, kind, value FROM prefs", -1, &s.stmt, nullptr) != SQLITE_OK) {
+    reason = "wrong layout: " + d.Error();
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    if (sqlite3_column_type(s.stmt, 0) != SQLITE_TEXT) {
+      reason = "a key that is not text";
+      return false;
+    }
+    std::string key = ColumnText(s.stmt, 0);
+    if (!utf8::IsValid(key)) {
+      reason = "a key that is not valid UTF-8";
+      return false;
+    }
+    const std::string bad = "a bad value for key \"" + utf8::ForLog(key) + "\"";
+    int64_t kind = sqlite3_column_type(s.stmt, 1) == SQLITE_INTEGER ? sqlite3_column_int64(s.stmt, 1) : -1;
+    int type = sqlite3_column_type(s.stmt, 2);
+    PrefValue value;
+    if (kind == kInt && type == SQLITE_INTEGER) {
+      int64_t v = sqlite3_column_int64(s.stmt, 2);
+      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+        reason = bad;
+        return false;
+      }
+      value = int32_t(v);
+    } else if (kind == kFloat && type == SQLITE_FLOAT) {
+      double v = sqlite3_column_double(s.stmt, 2);
+      if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
+        reason = bad;
+        return false;
+      }
+      value = float(v);
+    } else if (kind == kFloat && type == SQLITE_NULL) {
+      value = std::numeric_limits<float>::quiet_NaN();  // SQLite stores a NaN as NULL
+    } else if (kind == kString && type == SQLITE_TEXT) {
+      std::string v = ColumnText(s.stmt, 2);
+      if (!utf8::IsValid(v)) {
+        reason = bad;
+        return false;
+      }
+      value = std::move(v);
+    } else {
+      reason = bad;
+      return false;
+    }
+    out[std::move(key)] = std::move(value);
+  }
+  if (rc != SQLITE_DONE) {
+    reason = d.Error();
+    return false;
+  }
+  return true;
+}
+
+bool FsyncPath(const std::string& path, int flags, std::string& error) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + path + " to sync it: " + ErrnoText(errno);
+    return false;
+  }
+  bool ok = ::fsync(fd) == 0;
+  if (!ok) error = "cannot sync " + path + ": " + ErrnoText(errno);
+  ::close(fd);
+  return ok;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void RemoveIfThere(const std::string& path) {
+  ::unlink(path.c_str());
+  ::unlink((path + "-journal").c_str());
+}
+
+// Moves `from` to `to` only when `to` does not exist yet; errno EEXIST when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // File systems without renameat2 flags: link refuses an existing target just the same.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EXDEV) return false;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+}  // namespace
+
+SqlitePrefsBackend::SqlitePrefsBackend(std::string path) : path_(std::move(path)) {}
+
+PrefMap SqlitePrefsBackend::Load() {
+  refuseSaves_ = false;
+  RemoveIfThere(path_ + ".new");  // an unfinished save from a crash: the live file is the truth
+  PrefMap out;
+  struct stat st;
+  if (::stat(path_.c_str(), &st) != 0) {
+    if (errno == ENOENT) return out;  // first run
+    SetAside("cannot be examined: " + ErrnoText(errno));
+    return out;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    SetAside("is not a regular file");
+    return out;
+  }
+  Db d;
+  std::string reason;
+  if (sqlite3_open_v2(path_.c_str(), &d.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    reason = d.Error();
+  } else if (!ReadEntries(d, out, reason)) {
+    out.clear();
+  } else {
+    return out;
+  }
+  sqlite3_close_v2(d.db);
+  d.db = nullptr;
+  SetAside(reason);
+  return out;
+}
+
+void SqlitePrefsBackend::SetAside(const std::string& reason) {
+  char stamp[32] = "unknown-time";
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string base = path_ + ".broken-" + stamp;
+  std::string target = base;
+  int err = 0;
+  for (int n = 2; n < 1000; ++n) {
+    if (RenameNoReplace(path_, target)) {
+      Debug::LogError("the saved preferences " + path_ + " could not be used (" + reason +
+                      "); starting with defaults, the broken file is kept as " + target);
+      return;
+    }
+    err = errno;
+    if (err != EEXIST) break;
+    target = base + "-" + std::to_string(n);
+  }
+  refuseSaves_ = true;
+  Debug::LogError("the saved preferences " + path_ + " could not be used (" + reason +
+                  ") and could not be moved to " + target + " (" + ErrnoText(err) +
+                  "); starting with defaults and leaving that file untouched, so nothing is saved this run");
+}
+
+bool SqlitePrefsBackend::Save(const PrefMap& entries) {
+  if (refuseSaves_) return false;  // announced when the file was found broken
+  const std::string tmp = path_ + ".new";
+  std::string error;
+  auto fail = [&](const std::string& why) {
+    Debug::LogError("could not save the preferences to " + path_ + ": " + why + "; the previous save is kept");
+    RemoveIfThere(tmp);
+    return false;
+  };
+
+  RemoveIfThere(tmp);
+  {
+    Db d;
+    if (sqlite3_open_v2(tmp.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+      return fail(d.Error());
+    // No journal: the new file is worthless until it is renamed, so a half-written one is simply
+    // dropped. Durability comes from the fsync below, not from SQLite's own syncing.
+    if (!Exec(d, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", error)) return fail(error);
+    const std::string layout = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                               "; PRAGMA user_version=" + std::to_string(kLayoutVersion) +
+                               "; BEGIN; CREATE TABLE prefs(key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value);";
+    if (!Exec(d, layout.c_str(), error)) return fail(error);
+    Statement ins;
+    if (sqlite3_prepare_v2(d.db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &ins.stmt, nullptr) !=
+        SQLITE_OK)
+      return fail(d.Error());
+    for (auto& [key, value] : entries) {
+      sqlite3_reset(ins.stmt);
+      sqlite3_bind_text(ins.stmt, 1, key.data(), int(key.size()), SQLITE_STATIC);
+      if (auto* i = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int(ins.stmt, 2, kInt);
+        sqlite3_bind_int(ins.stmt, 3, *i);
+      } else if (auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_int(ins.stmt, 2, kFloat);
+        sqlite3_bind_double(ins.stmt, 3, double(*f));
+      } else {
+        auto& text = std::get<std::string>(value);
+        sqlite3_bind_int(ins.stmt, 2, kString);
+        sqlite3_bind_text(ins.stmt, 3, text.data(), int(text.size()), SQLITE_STATIC);
+      }
+      if (sqlite3_step(ins.stmt) != SQLITE_DONE) return fail(d.Error());
+    }
+    if (!Exec(d, "COMMIT;", error)) return fail(error);
+    sqlite3_finalize(ins.stmt);
+    ins.stmt = nullptr;
+    if (sqlite3_close_v2(d.db) != SQLITE_OK) return fail(d.Error());
+    d.db = nullptr;
+  }
+  if (!FsyncPath(tmp, O_RDONLY, error)) return fail(error);
+  if (failBeforeRename_) {
+    Debug::LogError("could not save the preferences to " + path_ + ": stopped before the rename (test)");
+    return false;  // the synced ".new" stays behind, as after a crash
+  }
+  if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("cannot rename " + tmp + ": " + ErrnoText(errno));
+  // The rename itself must reach the disk, or a power cut could bring the old file back.
+  if (!FsyncPath(FolderOf(path_), O_RDONLY | O_DIRECTORY, error))
+    Debug::LogWarning("preferences saved to " + path_ + " but " + error);
+  return true;
+}
+
+}  // namespace dt
