@@ -1,0 +1,78 @@
+#include "engine/physics/Collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+namespace dt {
+namespace {
+std::vector<Collider*>& Live() {
+  static std::vector<Collider*> live;
+  return live;
+}
+}  // namespace
+
+const std::vector<Collider*>& physics::LiveColliders() { return Live(); }
+
+bool Bounds::Contains(const Vector3& p) const {
+  Vector3 lo = min(), hi = max();
+  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+bool Bounds::Intersects(const Bounds& o) const {
+  return physics::Aabb{min(), max()}.Overlaps(physics::Aabb{o.min(), o.max()});
+}
+
+Collider::~Collider() { OnDisable(); }
+
+void Collider::OnEnable() {
+  ++epoch_;
+  hasHistory_ = false;
+  if (registryIndex_ >= 0) return;
+  registryIndex_ = int(Live().size());
+  Live().push_back(this);
+}
+
+void Collider::OnDisable() {
+  hasHistory_ = false;
+  if (registryIndex_ < 0) return;
+  auto& live = Live();
+  Collider* last = live.back();
+  live[size_t(registryIndex_)] = last;
+  last->registryIndex_ = registryIndex_;
+  live.pop_back();
+  registryIndex_ = -1;
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+
+physics::Shape Collider::WorldShape() const {
+  physics::Pose pose = physics::WorldPose(transform());
+  physics::Shape s;
+  s.center = pose.position + pose.rotation * (pose.scale * center);
+  s.rotation = pose.rotation;
+  BuildShape(pose, s);
+  return s;
+}
+
+Bounds Collider::bounds() const {
+  physics::Aabb a = WorldShape().Bounds();
+  return Bounds{(a.min + a.max) * 0.5f, (a.max - a.min) * 0.5f};
+}
+
+Vector3 Collider::ClosestPoint(const Vector3& position) const { return WorldShape().ClosestPoint(position); }
+
+void BoxCollider::BuildShape(const physics::Pose& pose, physics::Shape& out) const {
+  out.kind = physics::Shape::Kind::Box;
+  // A negative size or scale mirrors the box; its volume is the same.
+  out.half = glm::abs(pose.scale * size) * 0.5f;
+}
+
+void SphereCollider::BuildShape(const physics::Pose& pose, physics::Shape& out) const {
+  out.kind = physics::Shape::Kind::Sphere;
+  Vector3 s = glm::abs(pose.scale);
+  out.radius = std::fabs(radius) * std::max({s.x, s.y, s.z});
+}
+}  // namespace dt

@@ -1,0 +1,88 @@
+#pragma once
+// Colliders: the volumes that triggers, collisions and ray casts see. A collider takes part in physics
+// while it is effectively enabled (component enabled, object active in the hierarchy, not marked for
+// destruction). It turns, moves and scales with its object every frame; nothing needs to be synced.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Shape.h"
+#include "engine/scene/Component.h"
+
+namespace dt {
+class Rigidbody;
+class PhysicsWorld;
+class Physics;
+
+// An axis-aligned box in world space.
+struct Bounds {
+  Vector3 center{0, 0, 0};
+  Vector3 extents{0, 0, 0};  // half the size
+  Vector3 min() const { return center - extents; }
+  Vector3 max() const { return center + extents; }
+  Vector3 size() const { return extents * 2.0f; }
+  bool Contains(const Vector3& p) const;
+  bool Intersects(const Bounds& o) const;
+};
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  // A trigger reports OnTriggerEnter/Exit and is never pushed back; a pair is a trigger pair when
+  // either side is one.
+  bool isTrigger = false;
+  Vector3 center{0, 0, 0};  // offset in the object's local space (scaled with it)
+
+  // The Rigidbody on this object or its nearest ancestor; null for static scenery.
+  Rigidbody* attachedRigidbody() const;
+  // World-space axis-aligned bounds of the collider as it stands now.
+  Bounds bounds() const;
+  // Point of the collider nearest to `position` (the point itself when inside).
+  Vector3 ClosestPoint(const Vector3& position) const;
+
+  // Engine side: the collider's world shape as it stands now.
+  physics::Shape WorldShape() const;
+
+ protected:
+  // Fills kind and size of the shape for an object with this world pose.
+  virtual void BuildShape(const physics::Pose& pose, physics::Shape& out) const = 0;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Physics;
+  void OnEnable() final;
+  void OnDisable() final;
+
+  int registryIndex_ = -1;     // slot in the live list while effectively enabled
+  uint32_t epoch_ = 0;         // bumped on every enable: pairs made before it are stale
+  bool hasHistory_ = false;    // a pose from the previous physics phase to sweep from
+  bool badPoseLogged_ = false;
+  uint64_t phaseStamp_ = 0;    // last physics phase that saw this collider live
+  size_t entry_ = 0;           // its slot in that phase's working list
+  physics::Shape previous_;
+};
+
+// An oriented box; `size` is in local units and scales (per axis) and turns with the object.
+class BoxCollider : public Collider {
+ public:
+  Vector3 size{1, 1, 1};
+
+ protected:
+  void BuildShape(const physics::Pose& pose, physics::Shape& out) const override;
+};
+
+// A sphere; the radius scales with the largest axis of the object's scale.
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+
+ protected:
+  void BuildShape(const physics::Pose& pose, physics::Shape& out) const override;
+};
+
+namespace physics {
+// Every effectively enabled collider of every world, in enable order (engine side).
+const std::vector<Collider*>& LiveColliders();
+}  // namespace physics
+}  // namespace dt

@@ -1,0 +1,496 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace dt {
+namespace {
+PhysicsWorld* g_current = nullptr;
+uint64_t g_phase = 0;  // shared by every physics world, so phase stamps never repeat
+
+constexpr int kMaxSubSteps = 1024;
+constexpr float kMinSubStep = 0.002f;   // thinner shapes still sweep in finite time
+constexpr float kBodyStep = 1.0f / 120;  // dynamic bodies integrate in steps no longer than this
+constexpr int kContactIterations = 8;
+
+uint64_t PairKey(ObjectId a, ObjectId b) {
+  uint32_t lo = std::min(a.index, b.index), hi = std::max(a.index, b.index);
+  return (uint64_t(lo) << 32) | hi;
+}
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool LiveNow(const Collider& c) {
+  return c.isActiveAndEnabled() && !c.IsPendingDestroy() && !c.gameObject().IsPendingDestroy();
+}
+
+physics::Aabb SweptBounds(const physics::Sweep& s) {
+  const physics::Shape &a = s.from, &b = s.to;
+  physics::Aabb box = a.Bounds();
+  if (!s.arc && a.rotation == b.rotation && a.half == b.half && a.radius == b.radius) {
+    box.Grow(b.Bounds());
+    return box;
+  }
+  // Turning: every in-between pose lies within the larger bounding sphere around the moving centre,
+  // and an arc strays from its chord by at most its sagitta.
+  float r = std::max(a.BoundRadius(), b.BoundRadius());
+  if (s.arc) r += glm::length(s.offset) * (1 - std::cos(s.angle * 0.5f));
+  box = physics::Aabb{a.center - Vector3(r), a.center + Vector3(r)};
+  box.Grow(physics::Aabb{b.center - Vector3(r), b.center + Vector3(r)});
+  return box;
+}
+}  // namespace
+
+struct PhysicsWorld::Entry {
+  Collider* collider = nullptr;
+  Rigidbody* body = nullptr;
+  physics::Shape now;
+  physics::Sweep sweep;  // from the previous phase's pose to now; movers only
+  physics::Aabb box;     // swept bounds for movers
+  Vector3 velocity{0, 0, 0};
+  float motion = 0;
+  bool mover = false;
+  bool usable = true;  // a non-finite pose keeps a collider out of the phase
+};
+
+struct PhysicsWorld::Event {
+  enum class Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
+  Kind kind = Kind::TriggerEnter;
+  Handle<Collider> a, b;
+  uint32_t epochA = 0, epochB = 0;
+  Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+  Vector3 point{0, 0, 0};
+};
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), previous_(g_current) {
+  g_current = this;
+  world_.AddSystem(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  world_.RemoveSystem(this);
+  if (g_current == this) g_current = previous_;
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+
+void PhysicsWorld::OnSceneTeardown() { pairs_.clear(); }
+
+void PhysicsWorld::OnPhysicsPhase() {
+  shapeTests_ = 0;
+  const uint64_t phase = ++g_phase;
+  const float dt = Time::deltaTime();
+
+  std::vector<Entry> entries;
+  entries.reserve(physics::LiveColliders().size());
+  for (Collider* c : physics::LiveColliders()) {
+    GameObject& go = c->gameObject();
+    if (&go.world() != &world_ || c->IsPendingDestroy() || go.IsPendingDestroy()) continue;
+    Entry e;
+    e.collider = c;
+    e.body = c->attachedRigidbody();
+    entries.push_back(e);
+  }
+
+  StepBodies(entries, dt);
+
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    Collider& c = *e.collider;
+    e.now = c.WorldShape();
+    if (!e.now.IsFinite()) {
+      if (!c.badPoseLogged_)
+        Debug::LogError("Physics: collider on '" + c.gameObject().name +
+                        "' has a non-finite position, rotation or size; it is left out until that is fixed");
+      c.badPoseLogged_ = true;
+      e.usable = false;
+      c.hasHistory_ = false;
+      continue;
+    }
+    c.badPoseLogged_ = false;
+    c.phaseStamp_ = phase;
+    c.entry_ = i;
+    e.mover = e.body != nullptr;
+    if (e.mover) {
+      physics::Shape before = e.now;
+      if (c.hasHistory_ && !e.body->teleported_) {
+        before = c.previous_;
+        float jump = glm::length(e.now.center - before.center);
+        if (jump > maxSweepDistance) {
+          Debug::LogWarning(Format("Physics: '{0}' moved {1} units in one frame; taken as a teleport (call "
+                                   "Rigidbody::Teleport when placing it)",
+                                   c.gameObject().name, jump));
+          before = e.now;
+        }
+      }
+      // Dynamic bodies fly straight while they spin; kinematic ones are steered along their turn.
+      e.sweep = e.body->isKinematic ? physics::Sweep::Turning(before, e.now) : physics::Sweep::Linear(before, e.now);
+      e.motion = e.sweep.Length();
+      e.box = SweptBounds(e.sweep);
+      if (!e.body->isKinematic)
+        e.velocity = e.body->velocity;
+      else if (dt > 0)
+        e.velocity = (e.now.center - before.center) / dt;
+    } else {
+      e.box = e.now.Bounds();
+    }
+  }
+
+  // Narrow phase: every mover against every collider whose bounds its sweep reaches. Two movers are
+  // tested once, both moving through the same sub-steps.
+  struct Found {
+    size_t i, j;
+    bool atEnd;
+    float t;  // first touching moment in the frame, 0..1
+    Vector3 point;
+  };
+  std::vector<Found> found;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& a = entries[i];
+    if (!a.usable || !a.mover) continue;
+    for (size_t j = 0; j < entries.size(); ++j) {
+      const Entry& b = entries[j];
+      if (j == i || !b.usable || (b.mover && j < i) || a.body == b.body) continue;
+      if (!a.box.Overlaps(b.box)) continue;
+      bool existing = pairs_.count(PairKey(a.collider->objectId(), b.collider->objectId())) > 0;
+      float step = std::max(0.5f * std::max(a.now.MinExtent(), b.now.MinExtent()), kMinSubStep);
+      int n = int(std::min(std::ceil((a.motion + b.motion) / step), float(kMaxSubSteps)));
+      n = std::max(n, 1);
+      ++shapeTests_;
+      bool atEnd = physics::Overlap(a.now, b.now);
+      bool touched = atEnd;
+      float when = 1;
+      Vector3 point{0, 0, 0};
+      if (atEnd) point = physics::ContactPoint(a.now, b.now);
+      if (!atEnd || !existing) {
+        // Earliest touching moment, for the entry point (and for a crossing that ends outside).
+        for (int k = 0; k < n; ++k) {
+          float t = float(k) / float(n);
+          physics::Shape sa = a.sweep.At(t);
+          physics::Shape sb = b.mover ? b.sweep.At(t) : b.now;
+          ++shapeTests_;
+          if (physics::Overlap(sa, sb)) {
+            touched = true;
+            when = t;
+            point = physics::ContactPoint(sa, sb);
+            break;
+          }
+        }
+      }
+      if (touched) found.push_back(Found{i, j, atEnd, when, point});
+    }
+  }
+  // Events in the order the movers reached things along their way.
+  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.t < y.t; });
+
+  // Pairs whose collider went away, was re-enabled or is out of this phase are dropped silently.
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    Collider* a = it->second.a.Get();
+    Collider* b = it->second.b.Get();
+    bool valid = a && b && a->phaseStamp_ == phase && b->phaseStamp_ == phase && a->epoch_ == it->second.epochA &&
+                 b->epoch_ == it->second.epochB;
+    it = valid ? std::next(it) : pairs_.erase(it);
+  }
+
+  std::vector<Event> events;
+  auto makeEvent = [&](Event::Kind kind, Collider* a, Collider* b, const Vector3& point) {
+    Event ev;
+    ev.kind = kind;
+    ev.a = a;
+    ev.b = b;
+    ev.epochA = a->epoch_;
+    ev.epochB = b->epoch_;
+    ev.velocityA = entries[a->entry_].velocity;
+    ev.velocityB = entries[b->entry_].velocity;
+    ev.point = point;
+    events.push_back(ev);
+  };
+  auto enterKind = [](bool trigger) { return trigger ? Event::Kind::TriggerEnter : Event::Kind::CollisionEnter; };
+  auto exitKind = [](bool trigger) { return trigger ? Event::Kind::TriggerExit : Event::Kind::CollisionExit; };
+
+  std::vector<uint64_t> seenKeys;
+  for (const Found& f : found) {
+    Collider* a = entries[f.i].collider;
+    Collider* b = entries[f.j].collider;
+    bool trigger = a->isTrigger || b->isTrigger;
+    uint64_t key = PairKey(a->objectId(), b->objectId());
+    auto it = pairs_.find(key);
+    if (it != pairs_.end() && it->second.trigger != trigger) {
+      // Became (or stopped being) a trigger while touching: leave as the old kind, enter as the new.
+      makeEvent(exitKind(it->second.trigger), a, b, f.point);
+      pairs_.erase(it);
+      it = pairs_.end();
+    }
+    if (it == pairs_.end()) {
+      makeEvent(enterKind(trigger), a, b, f.point);
+      if (f.atEnd) {
+        pairs_[key] = Pair{a, b, a->epoch_, b->epoch_, trigger, phase};
+        seenKeys.push_back(key);
+      } else {
+        makeEvent(exitKind(trigger), a, b, f.point);
+      }
+    } else if (f.atEnd) {
+      it->second.seen = phase;
+    } else {
+      makeEvent(exitKind(trigger), a, b, f.point);
+      pairs_.erase(it);
+    }
+  }
+  std::vector<uint64_t> gone;
+  for (auto& [key, p] : pairs_)
+    if (p.seen != phase) gone.push_back(key);
+  std::sort(gone.begin(), gone.end());  // a stable order, whatever the map does
+  for (uint64_t key : gone) {
+    Pair& p = pairs_[key];
+    Collider* a = p.a.Get();
+    Collider* b = p.b.Get();
+    makeEvent(exitKind(p.trigger), a, b, physics::ContactPoint(entries[a->entry_].now, entries[b->entry_].now));
+    pairs_.erase(key);
+  }
+
+  for (Entry& e : entries) {
+    if (!e.usable) continue;
+    e.collider->hasHistory_ = e.mover;
+    if (e.mover) e.collider->previous_ = e.now;
+  }
+  for (Rigidbody* rb : physics::LiveBodies())
+    if (&rb->gameObject().world() == &world_) rb->teleported_ = false;
+
+  // Last: callbacks may change anything, the pair table included.
+  for (const Event& ev : events) Dispatch(ev);
+}
+
+void PhysicsWorld::Dispatch(const Event& ev) {
+  Collider* a = ev.a.Get();
+  Collider* b = ev.b.Get();
+  // An earlier callback may have switched either side off: its remaining events this phase lapse.
+  if (!a || !b || !LiveNow(*a) || !LiveNow(*b) || a->epoch_ != ev.epochA || b->epoch_ != ev.epochB) return;
+
+  auto deliver = [&](const Handle<Collider>& self, const Handle<Collider>& other, const Vector3& relVel) {
+    Collider* s = self.Get();
+    if (!s) return;
+    Handle<GameObject> targets[2] = {&s->gameObject(), nullptr};
+    if (Rigidbody* rb = s->attachedRigidbody(); rb && &rb->gameObject() != &s->gameObject())
+      targets[1] = &rb->gameObject();
+    for (const Handle<GameObject>& target : targets) {
+      GameObject* go = target.Get();
+      if (!go) continue;
+      World::ForEachActiveComponent(*go, [&](Component& comp) {
+        Collider* o = other.Get();
+        if (!o) return;
+        switch (ev.kind) {
+          case Event::Kind::TriggerEnter: comp.OnTriggerEnter(*o); break;
+          case Event::Kind::TriggerExit: comp.OnTriggerExit(*o); break;
+          case Event::Kind::CollisionEnter:
+          case Event::Kind::CollisionExit: {
+            Collision col;
+            col.collider = o;
+            col.gameObject = &o->gameObject();
+            col.rigidbody = o->attachedRigidbody();
+            col.transform = &o->transform();
+            col.relativeVelocity = relVel;
+            col.contactPoint = ev.point;
+            if (ev.kind == Event::Kind::CollisionEnter)
+              comp.OnCollisionEnter(col);
+            else
+              comp.OnCollisionExit(col);
+            break;
+          }
+        }
+      });
+    }
+  };
+  // Once an event has started, both sides hear it, whatever the first side's callbacks did.
+  deliver(ev.a, ev.b, ev.velocityA - ev.velocityB);
+  deliver(ev.b, ev.a, ev.velocityB - ev.velocityA);
+}
+
+// ---- dynamic bodies ----------------------------------------------------------------------------
+
+void PhysicsWorld::StepBodies(std::vector<Entry>& entries, float dt) {
+  if (!(dt > 0)) return;
+  std::vector<Collider*> cols;
+  for (Rigidbody* rbp : std::vector<Rigidbody*>(physics::LiveBodies())) {
+    Rigidbody& rb = *rbp;
+    GameObject& go = rb.gameObject();
+    if (&go.world() != &world_ || rb.isKinematic || rb.IsPendingDestroy() || go.IsPendingDestroy()) continue;
+    cols.clear();
+    for (const Entry& e : entries)
+      if (e.body == &rb) cols.push_back(e.collider);
+    StepBody(rb, cols, dt);
+  }
+}
+
+void PhysicsWorld::StepBody(Rigidbody& rb, const std::vector<Collider*>& cols, float dt) {
+  Transform& tf = rb.transform();
+  physics::Pose pose = physics::WorldPose(tf);
+  if (!Finite(pose.position) || !std::isfinite(pose.rotation.w)) return;  // reported by the collider pass
+  Quaternion q = glm::normalize(pose.rotation);
+  const Quaternion qInv = glm::inverse(q);
+
+  // The body's geometry in its own frame (rotation removed, world units): box corners and balls.
+  struct Ball {
+    Vector3 c;
+    float r;
+  };
+  std::vector<Vector3> corners;
+  std::vector<Ball> balls;
+  for (Collider* c : cols) {
+    physics::Shape s = c->WorldShape();
+    if (!s.IsFinite()) continue;
+    if (s.kind == physics::Shape::Kind::Sphere) {
+      balls.push_back({qInv * (s.center - pose.position), s.radius});
+      continue;
+    }
+    glm::mat3 m = glm::mat3_cast(s.rotation);
+    for (int k = 0; k < 8; ++k) {
+      Vector3 off = m[0] * (k & 1 ? s.half.x : -s.half.x) + m[1] * (k & 2 ? s.half.y : -s.half.y) +
+                    m[2] * (k & 4 ? s.half.z : -s.half.z);
+      corners.push_back(qInv * (s.center + off - pose.position));
+    }
+  }
+  if (corners.empty() && balls.empty()) balls.push_back({Vector3(0), 0});
+  Vector3 lo(INFINITY), hi(-INFINITY);
+  for (const Vector3& p : corners) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  for (const Ball& b : balls) {
+    lo = glm::min(lo, b.c - Vector3(b.r));
+    hi = glm::max(hi, b.c + Vector3(b.r));
+  }
+  // Mass spread as a solid box over the colliders' extent, centred in it.
+  const Vector3 com = (lo + hi) * 0.5f;
+  const Vector3 dim = glm::max(hi - lo, Vector3(0.05f));
+
+  float m = rb.mass;
+  if (!(m > 0) || !std::isfinite(m)) {
+    if (!rb.badMassLogged_)
+      Debug::LogWarning(Format("Rigidbody on '{0}' has mass {1}; using 1", rb.gameObject().name, m));
+    rb.badMassLogged_ = true;
+    m = 1;
+  }
+  const float invM = 1.0f / m;
+  const Vector3 inertia = m / 12.0f * Vector3(dim.y * dim.y + dim.z * dim.z, dim.x * dim.x + dim.z * dim.z,
+                                              dim.x * dim.x + dim.y * dim.y);
+  const Vector3 invI = 1.0f / inertia;
+  auto invInertiaWorld = [&](const Quaternion& rot) {
+    glm::mat3 r = glm::mat3_cast(rot);
+    return r * glm::mat3(invI.x, 0, 0, 0, invI.y, 0, 0, 0, invI.z) * glm::transpose(r);
+  };
+
+  Vector3 x = pose.position + q * com;
+  Vector3 v = rb.velocity, w = rb.angularVelocity;
+  if (!Finite(v) || !Finite(w)) {
+    Debug::LogWarning("Rigidbody on '" + rb.gameObject().name + "' had a non-finite velocity; it is reset to 0");
+    v = w = Vector3(0);
+  }
+
+  auto lowestPoint = [&](const Vector3& cx, const Quaternion& rot) {
+    float y = INFINITY;
+    for (const Vector3& p : corners) y = std::min(y, (cx + rot * (p - com)).y);
+    for (const Ball& b : balls) y = std::min(y, (cx + rot * (b.c - com)).y - b.r);
+    return y;
+  };
+
+  const Vector3 zero(0);
+  const bool pushed = rb.force_ != zero || rb.acceleration_ != zero || rb.torque_ != zero ||
+                      rb.angularAcceleration_ != zero || rb.angularImpulse_ != zero || v != zero || w != zero;
+  if (rb.sleeping_) {
+    bool supported = groundEnabled && lowestPoint(x, q) <= groundHeight + 0.05f;
+    if (!pushed && supported) return;
+    rb.WakeUp();
+  }
+
+  const int n = std::max(1, int(std::ceil(dt / kBodyStep)));
+  const float h = dt / float(n);
+  const Vector3 linAcc = (rb.useGravity ? gravity : Vector3(0)) + rb.force_ * invM + rb.acceleration_;
+  w += invInertiaWorld(q) * rb.angularImpulse_;
+  bool grounded = false;
+
+  struct Contact {
+    Vector3 r;
+    float target, kn, kx, kz;
+    float jn = 0, jx = 0, jz = 0;
+  };
+  std::vector<Contact> contacts;
+  for (int step = 0; step < n; ++step) {
+    glm::mat3 iw = invInertiaWorld(q);
+    v += linAcc * h;
+    w += (iw * rb.torque_ + rb.angularAcceleration_) * h;
+    v *= 1.0f / (1.0f + std::max(rb.drag, 0.0f) * h);
+    w *= 1.0f / (1.0f + std::max(rb.angularDrag, 0.0f) * h);
+    x += v * h;
+    q = glm::normalize(q + Quaternion(0, w.x * h * 0.5f, w.y * h * 0.5f, w.z * h * 0.5f) * q);
+    if (!groundEnabled) continue;
+
+    iw = invInertiaWorld(q);
+    contacts.clear();
+    float deepest = 0;
+    auto addContact = [&](const Vector3& p) {
+      float depth = groundHeight - p.y;
+      if (depth <= 0) return;
+      deepest = std::max(deepest, depth);
+      Contact c;
+      c.r = p - x;
+      auto effMass = [&](const Vector3& dir) {
+        return invM + glm::dot(dir, glm::cross(iw * glm::cross(c.r, dir), c.r));
+      };
+      c.kn = effMass(Vector3(0, 1, 0));
+      c.kx = effMass(Vector3(1, 0, 0));
+      c.kz = effMass(Vector3(0, 0, 1));
+      float vn = (v + glm::cross(w, c.r)).y;
+      c.target = vn < -bounceThreshold ? -bounciness * vn : 0.0f;
+      contacts.push_back(c);
+    };
+    for (const Vector3& p : corners) addContact(x + q * (p - com));
+    for (const Ball& b : balls) addContact(x + q * (b.c - com) - Vector3(0, b.r, 0));
+    if (contacts.empty()) continue;
+    grounded = true;
+
+    auto apply = [&](const Vector3& r, const Vector3& impulse) {
+      v += impulse * invM;
+      w += iw * glm::cross(r, impulse);
+    };
+    // Sequential impulses: the ground pushes (never pulls) and friction stays inside its cone.
+    for (int it = 0; it < kContactIterations; ++it) {
+      for (Contact& c : contacts) {
+        Vector3 vp = v + glm::cross(w, c.r);
+        float jn = std::max(c.jn + (c.target - vp.y) / c.kn, 0.0f);
+        apply(c.r, Vector3(0, jn - c.jn, 0));
+        c.jn = jn;
+        float limit = friction * c.jn;
+        vp = v + glm::cross(w, c.r);
+        float jx = math::Clamp(c.jx - vp.x / c.kx, -limit, limit);
+        apply(c.r, Vector3(jx - c.jx, 0, 0));
+        c.jx = jx;
+        vp = v + glm::cross(w, c.r);
+        float jz = math::Clamp(c.jz - vp.z / c.kz, -limit, limit);
+        apply(c.r, Vector3(0, 0, jz - c.jz));
+        c.jz = jz;
+      }
+    }
+    x.y += deepest;
+    w *= 1.0f / (1.0f + 2.0f * h);  // rolling resistance, so a rolling body stops too
+  }
+
+  tf.SetRotation(q);
+  tf.SetPosition(x - q * com);
+  rb.velocity = v;
+  rb.angularVelocity = w;
+  rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = Vector3(0);
+
+  if (grounded && glm::length(v) < 0.1f && glm::length(w) < 0.15f) {
+    rb.restTime_ += dt;
+    if (rb.restTime_ >= 0.5f) {
+      rb.sleeping_ = true;
+      rb.velocity = rb.angularVelocity = Vector3(0);
+    }
+  } else {
+    rb.restTime_ = 0;
+  }
+}
+}  // namespace dt

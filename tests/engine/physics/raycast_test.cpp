@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "physics_fixture.h"
+
+using namespace dt;
+using namespace dt::test;
+
+namespace {
+
+// Along +z from the origin: a box on layer 0 at 5, a trigger sphere on layer 0 at 7, a box on layer 8
+// at 10 and one on layer 9 at 15; one box off the line. All static: rays see scenery too.
+struct Rays : PhysicsFixture {
+  GameObject *near = nullptr, *trigger = nullptr, *mid = nullptr, *far = nullptr;
+  Rays() {
+    near = Object("near", {0, 0, 5});
+    AddBox(near, {1, 1, 1}, false);
+    trigger = Object("trigger", {0, 0, 7});
+    AddSphere(trigger, 0.5f, true);
+    mid = Object("mid", {0, 0, 10});
+    mid->layer = 8;
+    AddBox(mid, {1, 1, 1}, false);
+    far = Object("far", {0, 0, 15});
+    far->layer = 9;
+    AddBox(far, {1, 1, 1}, false);
+    GameObject* off = Object("off", {3, 0, 8});
+    AddBox(off, {1, 1, 1}, false);
+  }
+  static std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
+    std::vector<std::string> out;
+    for (auto& h : hits) out.push_back(h.gameObject->name);
+    return out;
+  }
+  const Vector3 origin{0, 0, 0}, forward{0, 0, 1};
+};
+
+TEST_F(Rays, AllHitsComeNearestFirstWithPointNormalAndDistance) {
+  auto hits = Physics::RaycastAll(origin, forward * 3.0f);  // any length of direction
+  ASSERT_EQ(Names(hits), (std::vector<std::string>{"near", "trigger", "mid", "far"}));
+  EXPECT_NEAR(hits[0].distance, 4.5f, 1e-4);
+  EXPECT_NEAR(hits[1].distance, 6.5f, 1e-4);
+  EXPECT_NEAR(hits[3].distance, 14.5f, 1e-4);
+  EXPECT_NEAR(hits[0].point.z, 4.5f, 1e-4);
+  EXPECT_NEAR(hits[0].normal.z, -1, 1e-4);
+  EXPECT_EQ(hits[0].collider, near->GetComponent<BoxCollider>());
+  RaycastHit first;
+  ASSERT_TRUE(Physics::Raycast(origin, forward, first));
+  EXPECT_EQ(first.gameObject, near);
+}
+
+TEST_F(Rays, FiltersByLayerDistanceAndTriggers) {
+  struct Query {
+    const char* name;
+    float maxDistance;
+    LayerMask mask;
+    QueryTriggerInteraction triggers;
+    std::vector<std::string> expect;
+  };
+  const auto all = LayerMask::Everything();
+  const std::vector<Query> queries = {
+      {"layers 8 and 9", Physics::kInfinity, LayerMask::Layer(8).With(9), QueryTriggerInteraction::UseGlobal,
+       {"mid", "far"}},
+      {"everything but 8", Physics::kInfinity, all.Without(8), QueryTriggerInteraction::UseGlobal,
+       {"near", "trigger", "far"}},
+      {"triggers ignored", Physics::kInfinity, all, QueryTriggerInteraction::Ignore, {"near", "mid", "far"}},
+      {"short ray", 6.0f, all, QueryTriggerInteraction::Collide, {"near"}},
+      {"nothing", Physics::kInfinity, LayerMask::Nothing(), QueryTriggerInteraction::Collide, {}},
+  };
+  for (const auto& q : queries) {
+    EXPECT_EQ(Names(Physics::RaycastAll(origin, forward, q.maxDistance, q.mask, q.triggers)), q.expect) << q.name;
+    EXPECT_EQ(Physics::Raycast(origin, forward, q.maxDistance, q.mask, q.triggers), !q.expect.empty()) << q.name;
+  }
+  Physics::queriesHitTriggers = false;
+  auto global = Names(Physics::RaycastAll(origin, forward));
+  Physics::queriesHitTriggers = true;
+  EXPECT_EQ(global, (std::vector<std::string>{"near", "mid", "far"})) << "the global switch";
+}
+
+TEST_F(Rays, IgnoreRaycastLayerIsLeftOutByDefaultOnly) {
+  near->layer = 2;
+  EXPECT_EQ(Names(Physics::RaycastAll(origin, forward)).front(), "trigger");
+  EXPECT_EQ(Names(Physics::RaycastAll(origin, forward, 100, LayerMask::Everything())).front(), "near");
+  EXPECT_EQ(LayerMask::GetMask({"Default", "Ignore Raycast"}).value, 0b101u);
+}
+
+TEST_F(Rays, SwitchedOffOrContainingTheOriginIsNotHit) {
+  near->GetComponent<BoxCollider>()->SetEnabled(false);
+  trigger->SetActive(false);
+  world.Destroy(far);  // marked, still there until the end of the frame
+  EXPECT_EQ(Names(Physics::RaycastAll(origin, forward)), (std::vector<std::string>{"mid"}));
+  // From inside a box (a look-ahead ray from within its own car) that box is not hit.
+  EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 10}, forward)), (std::vector<std::string>{}));
+  EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 10}, -forward)), (std::vector<std::string>{}));
+  near->GetComponent<BoxCollider>()->SetEnabled(true);
+  EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 10}, -forward)), (std::vector<std::string>{"near"}));
+}
+
+TEST_F(Rays, TurnedAndMovedCollidersAreSeenWhereTheyAreNow) {
+  // Turned 45 degrees about y: the ray meets an edge-on corner at 5 - 0.707, then a face normal.
+  near->transform().SetEulerAngles({0, 45, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0.2f, 0, 0}, forward, hit));
+  EXPECT_NEAR(hit.distance, 5 - 0.7071f + 0.2f, 1e-3);
+  EXPECT_NEAR(std::fabs(hit.normal.x), 0.7071f, 1e-3);
+  EXPECT_NEAR(hit.normal.z, -0.7071f, 1e-3);
+  // Moved within the frame, with no physics phase in between: seen at once.
+  near->transform().SetPosition({0, 0, 2});
+  ASSERT_TRUE(Physics::Raycast(origin, forward, hit));
+  EXPECT_EQ(hit.gameObject, near);
+  EXPECT_LT(hit.distance, 2.0f);
+  // A child collider with an offset centre and a scaled parent.
+  GameObject* parent = Object("parent", {0, 5, 0});
+  parent->transform().localScale = Vector3(2);
+  GameObject* child = Object("child", {0, 5, 0}, &parent->transform());
+  AddBox(child, {1, 1, 1}, false)->center = Vector3(0, 0, 3);  // world centre z 6, size 2
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, forward, hit));
+  EXPECT_EQ(hit.gameObject, child);
+  EXPECT_NEAR(hit.distance, 5.0f, 1e-4);
+}
+
+TEST_F(Rays, UnusableRaysHitNothing) {
+  EXPECT_FALSE(Physics::Raycast(origin, Vector3(0)));
+  EXPECT_FALSE(Physics::Raycast(origin, Vector3(NAN, 0, 1)));
+  EXPECT_FALSE(Physics::Raycast(Vector3(INFINITY, 0, 0), forward));
+  EXPECT_FALSE(Physics::Raycast(origin, forward, -1.0f));
+  EXPECT_FALSE(LayerMask::Everything().Contains(32));
+  EXPECT_FALSE(LayerMask::Everything().Contains(-1));
+  GameObject* odd = Object("odd", {0, 0, 3});
+  odd->layer = 40;  // out of range: on no layer any mask names
+  AddBox(odd, {1, 1, 1}, false);
+  EXPECT_EQ(Names(Physics::RaycastAll(origin, forward)).front(), "near");
+  LogCapture log;
+  EXPECT_EQ(LayerMask::GetMask({"Default", "NoSuchLayer"}).value, 1u);
+  EXPECT_TRUE(log.ContainsSubstring("NoSuchLayer"));
+}
+}  // namespace
