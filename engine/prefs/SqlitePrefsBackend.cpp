@@ -1,6 +1,8 @@
 #include "engine/prefs/SqlitePrefsBackend.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,6 +179,30 @@ void RemoveIfThere(const std::string& path) {
   ::unlink((path + "-journal").c_str());
 }
 
+// Each process builds its new file under its own name, so two copies of the game saving at once can
+// never rename each other's half-written file into place.
+std::string NewFileOf(const std::string& path) { return path + ".new-" + std::to_string(::getpid()); }
+
+// Removes unfinished saves left by processes that no longer run (a crash) or by this one.
+void RemoveLeftoverNewFiles(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string prefix = path.substr(path.find_last_of('/') + 1) + ".new-";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    bool journal = digits.size() > 8 && digits.compare(digits.size() - 8, 8, "-journal") == 0;
+    if (journal) digits.resize(digits.size() - 8);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    pid_t pid = pid_t(std::stol(digits));
+    bool writerGone = pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+    if (writerGone) ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(dir);
+}
+
 // Moves `from` to `to` only when `to` does not exist yet; errno EEXIST when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -202,7 +228,7 @@ SqlitePrefsBackend::SqlitePrefsBackend(std::string path) : path_(std::move(path)
 
 PrefMap SqlitePrefsBackend::Load() {
   refuseSaves_ = false;
-  RemoveIfThere(path_ + ".new");  // an unfinished save from a crash: the live file is the truth
+  RemoveLeftoverNewFiles(path_);  // unfinished saves from a crash: the live file is the truth
   PrefMap out;
   struct stat st;
   if (::stat(path_.c_str(), &st) != 0) {
@@ -255,7 +281,7 @@ void SqlitePrefsBackend::SetAside(const std::string& reason) {
 
 bool SqlitePrefsBackend::Save(const PrefMap& entries) {
   if (refuseSaves_) return false;  // announced when the file was found broken
-  const std::string tmp = path_ + ".new";
+  const std::string tmp = NewFileOf(path_);
   std::string error;
   auto fail = [&](const std::string& why) {
     Debug::LogError("could not save the preferences to " + path_ + ": " + why + "; the previous save is kept");
@@ -304,7 +330,7 @@ bool SqlitePrefsBackend::Save(const PrefMap& entries) {
   if (!FsyncPath(tmp, O_RDONLY, error)) return fail(error);
   if (failBeforeRename_) {
     Debug::LogError("could not save the preferences to " + path_ + ": stopped before the rename (test)");
-    return false;  // the synced ".new" stays behind, as after a crash
+    return false;  // the synced new file stays behind, as after a crash
   }
   if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("cannot rename " + tmp + ": " + ErrnoText(errno));
   // The rename itself must reach the disk, or a power cut could bring the old file back.

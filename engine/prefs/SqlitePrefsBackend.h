@@ -3,9 +3,9 @@
 // marked with our application id and layout version.
 //
 // Save never writes into the live file. It builds a complete new database next to it
-// ("<file>.new"), fsyncs it, renames it over the old one and fsyncs the folder, so after a crash the
-// file is the previous save or the new one, never a mix; a leftover "<file>.new" is an unfinished
-// save and is removed at the next Load.
+// ("<file>.new-<pid>"), fsyncs it, renames it over the old one and fsyncs the folder, so after a
+// crash the file is the previous save or the new one, never a mix; a leftover new file of a process
+// that is gone is an unfinished save and is removed at the next Load.
 //
 // A file that cannot be used (not a database, another layout, values of the wrong kind or range,
 // unreadable) is moved aside to "<file>.broken-<yyyyMMdd-HHmmss>[-n]", never over an earlier kept
@@ -29,7 +29,7 @@ class SqlitePrefsBackend : public PrefsBackend {
   const std::string& path() const { return path_; }
 
   // Tests: stop a save after the new file is complete and synced but before the rename, the way a
-  // crash at that moment would (the ".new" file is left behind). Save then returns false.
+  // crash at that moment would (the new file is left behind). Save then returns false.
   void FailBeforeRenameForTesting(bool on) { failBeforeRename_ = on; }
 
  private:

@@ -39,6 +39,12 @@ struct SqliteTest : ::testing::Test {
     sqlite3_free(err);
     sqlite3_close(db);
   }
+  // Unfinished new files next to the live one.
+  int NewFiles() const {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(tmp.path)) n += e.path().filename().string().rfind("prefs.sqlite.new-", 0) == 0;
+    return n;
+  }
   std::vector<fs::path> KeptCopies() const {
     std::vector<fs::path> out;
     for (auto& e : fs::directory_iterator(tmp.path))
@@ -256,7 +262,7 @@ TEST_F(SqliteTest, ASaveStoppedBeforeTheRenameLeavesTheOldValues) {
   PlayerPrefs::SetInt("coin", 999);
   PlayerPrefs::DeleteKey("UserName");
   EXPECT_FALSE(PlayerPrefs::Save());
-  EXPECT_TRUE(fs::exists(file + ".new"));  // the finished but unrenamed new file, as a crash leaves it
+  EXPECT_EQ(NewFiles(), 1);  // the finished but unrenamed new file, as a crash leaves it
 
   // The "crashed" run never closes its store; the next run reads the last complete save.
   SqlitePrefsBackend nextRun(file);
@@ -265,9 +271,28 @@ TEST_F(SqliteTest, ASaveStoppedBeforeTheRenameLeavesTheOldValues) {
   EXPECT_TRUE(log.lines().empty());
   EXPECT_EQ(std::get<int32_t>(loaded.at("coin")), 100);
   EXPECT_EQ(std::get<std::string>(loaded.at("UserName")), "Ann");
-  EXPECT_FALSE(fs::exists(file + ".new"));  // the leftover is cleared
+  EXPECT_EQ(NewFiles(), 0);  // the leftover is cleared
   PlayerPrefs::DeleteAll();  // nothing of the failed run may be flushed by TearDown's Close
   PlayerPrefs::Close();
+}
+
+TEST_F(SqliteTest, LeftoversOfGoneWritersAreRemovedButARunningWritersFileIsNot) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = file + ".new-" + std::to_string(gone);
+  const std::string running = file + ".new-" + std::to_string(::getppid());  // our parent is alive
+  test::WriteAll(dead, "half a save");
+  test::WriteAll(dead + "-journal", "x");
+  test::WriteAll(running, "another copy of the game is saving");
+  SaveGood(file);
+  LogCapture log;
+  PrefMap loaded = SqlitePrefsBackend(file).Load();
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_EQ(std::get<int32_t>(loaded.at("coin")), 5);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(dead + "-journal"));
+  EXPECT_TRUE(fs::exists(running));
 }
 
 // A child process saves ever-new generations of a large snapshot and is killed at a random moment.
@@ -297,7 +322,7 @@ TEST_F(SqliteTest, KillingTheProcessMidSaveLeavesOneWholeSnapshot) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    killedMidSave += fs::exists(file + ".new");
+    killedMidSave += NewFiles() > 0;
 
     LogCapture log;
     PrefMap loaded = SqlitePrefsBackend(file).Load();
