@@ -26,10 +26,15 @@ class Button : public Selectable {
   // The sprite to draw instead of the image's own, or null.
   SpritePtr CurrentSprite() const;
 
-  void OnDisable() override { pressed_ = false; }
+  // Hiding or disabling a button cancels a press on it, even if it is back by the release.
+  void OnDisable() override {
+    pressed_ = false;
+    ++disables_;
+  }
 
  private:
   friend class EventSystem;
   bool pressed_ = false;
+  uint32_t disables_ = 0;
 };
 }  // namespace dt

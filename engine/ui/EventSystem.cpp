@@ -79,7 +79,10 @@ void EventSystem::Press(Vector2 point) {
   if (Button* old = pressed_.Get()) old->pressed_ = false;
   Button* button = NearestInParents<Button>(top);
   pressed_ = button;
-  if (button) button->pressed_ = button->IsInteractable();
+  if (button) {
+    button->pressed_ = button->IsInteractable();
+    pressedDisables_ = button->disables_;
+  }
   InputField* field = NearestInParents<InputField>(top);
   SetFocus(field && field->IsInteractable() ? field : nullptr);
 }
@@ -87,8 +90,13 @@ void EventSystem::Press(Vector2 point) {
 void EventSystem::Hold(Vector2 point) {
   Button* button = pressed_.Get();
   if (!button) return;
+  if (!button->IsInteractable() || button->disables_ != pressedDisables_) {
+    button->pressed_ = false;  // switched off during the press: the press is over for it
+    pressed_.Reset();
+    return;
+  }
   // The look follows the pointer: sliding off a held button releases its pressed look.
-  button->pressed_ = button->IsInteractable() && ButtonUnder(point) == button;
+  button->pressed_ = ButtonUnder(point) == button;
 }
 
 void EventSystem::Release(Vector2 point, bool cancelled) {
@@ -96,7 +104,9 @@ void EventSystem::Release(Vector2 point, bool cancelled) {
   pressed_.Reset();
   if (!button) return;
   button->pressed_ = false;
-  if (cancelled || !button->IsInteractable() || ButtonUnder(point) != button) return;
+  if (cancelled || !button->IsInteractable() || button->disables_ != pressedDisables_ ||
+      ButtonUnder(point) != button)
+    return;
   Trace::Event("ui.click", {{"object", button->gameObject().name}});
   button->onClick.Invoke();
 }

@@ -4,6 +4,7 @@
 // becomes pressed, and a release over that same Button, still interactable and active, invokes its
 // onClick once. A press on an InputField focuses it, a press anywhere else ends the focus. One
 // event system per world; it registers itself with the world and must not outlive it.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -57,6 +58,7 @@ class EventSystem final : public FrameSystem {
   EventSystem* previous_ = nullptr;
   bool held_ = false;
   Handle<Button> pressed_;
+  uint32_t pressedDisables_ = 0;  // the button's disable count at the press
   Handle<InputField> focused_;
 };
 }  // namespace dt

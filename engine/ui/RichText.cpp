@@ -1,7 +1,6 @@
 #include "engine/ui/RichText.h"
 
 #include <cctype>
-#include <charconv>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -23,11 +22,30 @@ std::string_view Unquote(std::string_view v) {
   return v;
 }
 
+// Plain decimals ("90", "62.5"): what size tags hold. Written out because not every toolchain
+// here has a floating-point from_chars, and strtof would follow the locale.
 std::optional<float> ParseNumber(std::string_view v) {
-  float out = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-  if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
-  return out;
+  if (v.empty()) return std::nullopt;
+  double value = 0, scale = 1;
+  bool dot = false, digits = false;
+  for (char c : v) {
+    if (c == '.' && !dot) {
+      dot = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (dot) {
+        scale /= 10;
+        value += (c - '0') * scale;
+      } else {
+        value = value * 10 + (c - '0');
+      }
+      if (value > 1e7) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  return float(value);
 }
 
 enum class TagKind { Bold, Italic, Color, Size, CloseBold, CloseItalic, CloseColor, CloseSize };
