@@ -40,9 +40,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
   auto items = ui::ScreenSpaceDrawOrder(world_);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
-    float s = it->rootCanvas->scaleFactor();
-    const Rect& r = it->canvasRect;
-    if (!Rect{r.x * s, r.y * s, r.width * s, r.height * s}.Contains(p)) continue;
+    if (!it->screenRect().Contains(p)) continue;
     RaycastResult hit;
     hit.gameObject = it->gameObject;
     hit.graphic = it->graphic;

@@ -25,6 +25,8 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  // A field on its way out ends silently: the listeners' objects may be going with it.
+  if (gameObject().IsPendingDestroy() || IsPendingDestroy()) return;
   RefreshDisplay();
   std::string value = text;
   onEndEdit.Invoke(value);

@@ -24,7 +24,8 @@ class InputField : public Selectable {
 
   bool isFocused() const { return focused_; }
   void ActivateInputField();    // takes the focus (refused when not interactable)
-  void DeactivateInputField();  // gives it up; onEndEdit runs if it had it
+  // Gives it up; onEndEdit runs if it had it, unless the field is being destroyed.
+  void DeactivateInputField();
 
   // Replaces the text (cut to the limit) and runs onValueChanged when it changed.
   void SetText(std::string value);

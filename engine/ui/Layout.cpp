@@ -6,6 +6,14 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Graphic.h"
 
+namespace dt {
+Rect UiDrawItem::screenRect() const {
+  if (!rootCanvas || rootCanvas->renderMode != RenderMode::ScreenSpaceOverlay) return Rect{};
+  float s = rootCanvas->scaleFactor();
+  return Rect{canvasRect.x * s, canvasRect.y * s, canvasRect.width * s, canvasRect.height * s};
+}
+}  // namespace dt
+
 namespace dt::ui {
 namespace {
 struct Walker {

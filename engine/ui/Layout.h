@@ -22,6 +22,9 @@ struct UiDrawItem {
   Canvas* sortingCanvas = nullptr;  // the root, or the nested canvas that overrides sorting
   int sortingOrder = 0;
   int drawIndex = 0;  // depth first: a parent before its children, earlier siblings first
+
+  // In screen pixels for a screen-space canvas; empty for world space.
+  Rect screenRect() const;
 };
 
 namespace ui {

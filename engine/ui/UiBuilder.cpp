@@ -113,6 +113,7 @@ Text* UiBuilder::AddLabel(UiParent parent, std::string name, const UiRect& rect,
   label->resizeTextMaxSize = fontSize;
   label->color = color;
   label->alignment = alignment;
+  label->raycastTarget = false;
   return label;
 }
 
@@ -121,8 +122,7 @@ Button* UiBuilder::AddButton(UiParent parent, std::string name, const UiRect& re
   Image* image = AddImage(parent, std::move(name), rect, std::move(sprite), color);
   auto* button = image->gameObject().AddComponent<Button>();
   button->targetGraphic = image;
-  Text* text = AddLabel(image, "Text", UiRect::Fill(), std::move(label), fontSize, labelColor);
-  text->raycastTarget = false;  // the button's image takes the pointer
+  AddLabel(image, "Text", UiRect::Fill(), std::move(label), fontSize, labelColor);
   return button;
 }
 
@@ -135,10 +135,8 @@ InputField* UiBuilder::AddInputField(UiParent parent, std::string name, const Ui
   Text* hint = AddLabel(background, "Placeholder", UiRect::Fill(kPadding, 0, kPadding, 0), std::move(placeholder),
                         fontSize, Color{0.5f, 0.5f, 0.5f, 1}, TextAnchor::MiddleLeft);
   hint->fontStyle = FontStyle::Italic;
-  hint->raycastTarget = false;
   Text* shown = AddLabel(background, "Text", UiRect::Fill(kPadding, 0, kPadding, 0), "", fontSize,
                          Color{0, 0, 0, 1}, TextAnchor::MiddleLeft);
-  shown->raycastTarget = false;
   shown->richText = false;
   field->placeholder = hint;
   field->textComponent = shown;

@@ -67,6 +67,7 @@ class UiBuilder {
   // A horizontally filled image (a bar); fill starts at 0.
   Image* AddFillBar(UiParent parent, std::string name, const UiRect& rect, Color color = Color{},
                     SpritePtr sprite = nullptr);
+  // Labels do not catch the pointer (raycastTarget off): a caption never steals a button's tap.
   Text* AddLabel(UiParent parent, std::string name, const UiRect& rect, std::string text, int fontSize = 40,
                  Color color = Color{}, TextAnchor alignment = TextAnchor::MiddleCenter);
   // An image with a Button, and a child label "Text" filling it (LabelOf finds it).

@@ -105,6 +105,15 @@ TEST_F(NamePanel, NonInteractableOrHiddenFieldsDoNotTakeText) {
   EXPECT_EQ(ends.size(), 1u);
   EXPECT_EQ(events.focusedInputField(), nullptr);
   EXPECT_EQ(field->text, "");
+
+  panel->gameObject().SetActive(true);
+  Click(on);
+  ASSERT_TRUE(field->isFocused());
+  world.Destroy(&panel->gameObject());
+  Frame();
+  EXPECT_EQ(ends.size(), 1u) << "a destroyed field ends its edit without calling out";
+  Type("x");
+  EXPECT_EQ(events.focusedInputField(), nullptr);
 }
 
 TEST_F(NamePanel, TextSetByCodeShowsAndCanNotify) {

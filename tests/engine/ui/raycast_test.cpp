@@ -27,6 +27,7 @@ struct HudWithPad : UiFixture {
   Image* pad = ui.AddImage(hud, "touchpad", UiRect::At(anchor::Bottom, {0, 0}, {1080, 900}));
   Text* speed = ui.AddLabel(pad, "speed", UiRect::At(anchor::Top, {0, 0}, {300, 100}), "12.5");
   Button* pause = ui.AddButton(hud, "pause", UiRect::At(anchor::Bottom, {0, 100}, {200, 200}), "II");
+  HudWithPad() { speed->raycastTarget = true; }  // a label that does catch the pointer
   // Points in canvas units = pixels at the reference screen.
   Vector2 padOnly{100, 100}, underPause{540, 200}, underLabel{540, 850}, abovePad{540, 1500};
 };
