@@ -1,0 +1,923 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Shaders.h"
+
+namespace dt::gfx {
+
+Viewport LetterboxViewport(int width, int height, float maxAspect) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (maxAspect <= 0 || float(width) <= maxAspect * float(height)) return {0, 0, width, height};
+  const int w = std::max(1, int(std::lround(maxAspect * float(height))));
+  return {(width - w) / 2, 0, w, height};
+}
+
+MeshData MeshData::Box(const Vector3& size, const Color& color) {
+  MeshData m;
+  const Vector3 h = size * 0.5f;
+  // Each face: normal and two in-plane axes (u x v = normal), four corners, two triangles.
+  const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3& n : normals) {
+    const Vector3 u = std::abs(n.y) > 0.5f ? Vector3(1, 0, 0) : glm::normalize(glm::cross(Vector3(0, 1, 0), n));
+    const Vector3 v = glm::cross(n, u);
+    const uint32_t base = uint32_t(m.positions.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (auto& c : corners) {
+      m.positions.push_back((n + u * c[0] + v * c[1]) * h);
+      m.normals.push_back(n);
+      m.colors.push_back(color);
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+  }
+  return m;
+}
+
+Matrix4 CameraView::ViewMatrix() const {
+  // The engine looks down +z in a left-handed frame; GL's eye space looks down -z. Mirroring z
+  // after the inverse camera pose converts one into the other.
+  const Matrix4 pose = glm::translate(Matrix4(1), position) * glm::mat4_cast(rotation);
+  return glm::scale(Matrix4(1), Vector3(1, 1, -1)) * glm::inverse(pose);
+}
+
+Matrix4 CameraView::ProjectionMatrix(float aspect) const {
+  const float nearZ = std::max(nearPlane, 1e-3f);
+  const float farZ = std::max(farPlane, nearZ * 2);
+  return glm::perspective(std::clamp(fieldOfView, 1.0f, 179.0f) * math::kDeg2Rad, std::max(aspect, 1e-3f), nearZ, farZ);
+}
+
+namespace {
+
+GLuint Compile(GLenum type, const char* source, const char* name) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    Debug::LogError(Format("Renderer: {0} {1} shader does not compile: {2}", name,
+                           type == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> uniforms;
+
+  bool Build(const char* vertex, const char* fragment, const char* name) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
+    if (!vs || !fs) {
+      if (vs) glDeleteShader(vs);
+      if (fs) glDeleteShader(fs);
+      return false;
+    }
+    id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[2048] = {};
+      glGetProgramInfoLog(id, sizeof log, nullptr, log);
+      Debug::LogError(Format("Renderer: {0} program does not link: {1}", name, log));
+      glDeleteProgram(id);
+      id = 0;
+      return false;
+    }
+    return true;
+  }
+  GLint U(const char* name) {
+    auto it = uniforms.find(name);
+    if (it == uniforms.end()) it = uniforms.emplace(name, glGetUniformLocation(id, name)).first;
+    return it->second;
+  }
+  void Release() {
+    if (id) glDeleteProgram(id);
+    id = 0;
+  }
+};
+
+struct MeshVertex {
+  float position[3];
+  float normal[3];
+  uint8_t color[4];
+};
+
+struct Instance {
+  float model[16];
+  float tint[4];
+};
+
+struct UnlitVertex {
+  float position[3];
+  uint8_t color[4];
+  float uv[2];
+};
+
+struct UiVertex {
+  float position[2];
+  float uv[2];
+  float local[2];
+  uint8_t color[4];
+  float shape[4];
+  float params[4];
+  float softness;
+};
+
+uint8_t ToByte(float v) { return uint8_t(std::lround(math::Clamp01(v) * 255.0f)); }
+void PackColor(const Color& c, uint8_t out[4]) {
+  out[0] = ToByte(c.r);
+  out[1] = ToByte(c.g);
+  out[2] = ToByte(c.b);
+  out[3] = ToByte(c.a);
+}
+Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  std::vector<MeshData::Range> submeshes;
+};
+
+struct MeshDraw {
+  uint64_t key;  // mesh id and submesh: instanced runs are consecutive after sorting
+  Matrix4 model;
+  Color tint;
+  float depth;  // squared distance to the camera, for transparent sorting
+};
+
+struct UiBatch {
+  int layer;        // -1: screen; else an index into worldLayers
+  GLuint texture;   // 0: no texture bound yet (plain shapes join any batch)
+  int firstQuad, quadCount;
+};
+
+struct RenderTarget {
+  GLuint fbo = 0, texture = 0;
+  int width = 0, height = 0;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  Program mesh, sky, unlit, ui, blur, composite;
+  std::unordered_map<MeshId, GpuMesh> meshes;
+  std::unordered_map<TextureId, GLuint> textures;
+  MeshId nextMesh = 1;
+  TextureId nextTexture = 1;
+  MeshId groundMesh = 0;
+  GLuint instanceVbo = 0;
+  GLuint unlitVao = 0, unlitVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  size_t uiIboQuads = 0;
+  GLuint emptyVao = 0;  // for the attribute-less full-screen passes
+  GLuint whiteTexture = 0;
+  GLuint fontTexture = 0;
+  uint64_t fontVersion = 0;
+  RenderTarget resolve, blurA, blurB;
+
+  // Per frame.
+  GLint targetFbo = 0;
+  int targetWidth = 1, targetHeight = 1;
+  CameraView camera;
+  Matrix4 view{1}, projection{1}, viewProjection{1};
+  Vector3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+  std::vector<MeshDraw> opaque, transparent;
+  std::vector<Instance> instances;
+  std::vector<UnlitVertex> unlitVertices;
+  std::vector<UiVertex> uiVertices;
+  std::vector<UiBatch> uiBatches;
+  std::vector<Matrix4> worldLayers;
+  int currentLayer = -1;
+
+  // Appends one quad's four vertices and extends (or starts) the current batch.
+  void AppendUi(FrameStats& stats, GLuint texture, const UiVertex (&v)[4]) {
+    const bool needsTexture = texture != 0;
+    UiBatch* last = uiBatches.empty() ? nullptr : &uiBatches.back();
+    const bool joins =
+        last && last->layer == currentLayer && (!needsTexture || last->texture == 0 || last->texture == texture);
+    if (!joins) {
+      uiBatches.push_back({currentLayer, texture, int(uiVertices.size() / 4), 0});
+      last = &uiBatches.back();
+    } else if (needsTexture && last->texture == 0) {
+      last->texture = texture;
+    }
+    uiVertices.insert(uiVertices.end(), std::begin(v), std::end(v));
+    ++last->quadCount;
+    ++stats.uiQuads;
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()), font_(std::make_unique<FontAtlas>()) {}
+
+Renderer::~Renderer() {
+  if (!initialized_) return;
+  // GL objects go with the context; release them while it is still current.
+  Impl& s = *impl_;
+  for (auto& [id, m] : s.meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [id, t] : s.textures) glDeleteTextures(1, &t);
+  for (RenderTarget* t : {&s.resolve, &s.blurA, &s.blurB}) {
+    glDeleteFramebuffers(1, &t->fbo);
+    glDeleteTextures(1, &t->texture);
+  }
+  GLuint buffers[] = {s.instanceVbo, s.unlitVbo, s.uiVbo, s.uiIbo};
+  glDeleteBuffers(4, buffers);
+  GLuint vaos[] = {s.unlitVao, s.uiVao, s.emptyVao};
+  glDeleteVertexArrays(3, vaos);
+  GLuint tex[] = {s.whiteTexture, s.fontTexture};
+  glDeleteTextures(2, tex);
+  for (Program* p : {&s.mesh, &s.sky, &s.unlit, &s.ui, &s.blur, &s.composite}) p->Release();
+}
+
+bool Renderer::Initialize(const std::string& contentDir) {
+  if (initialized_) return true;
+  Impl& s = *impl_;
+  const bool built = s.mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, "mesh") &&
+                     s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
+                     s.unlit.Build(shaders::kUnlitVertex, shaders::kUnlitFragment, "unlit") &&
+                     s.ui.Build(shaders::kUiVertex, shaders::kUiFragment, "ui") &&
+                     s.blur.Build(shaders::kFullscreenVertex, shaders::kBlurFragment, "blur") &&
+                     s.composite.Build(shaders::kFullscreenVertex, shaders::kCompositeFragment, "composite");
+  if (!built) return false;
+
+  glGenBuffers(1, &s.instanceVbo);
+  glGenVertexArrays(1, &s.emptyVao);
+
+  glGenVertexArrays(1, &s.unlitVao);
+  glGenBuffers(1, &s.unlitVbo);
+  glBindVertexArray(s.unlitVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.unlitVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex), (void*)offsetof(UnlitVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UnlitVertex), (void*)offsetof(UnlitVertex, color));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex), (void*)offsetof(UnlitVertex, uv));
+
+  glGenVertexArrays(1, &s.uiVao);
+  glGenBuffers(1, &s.uiVbo);
+  glGenBuffers(1, &s.uiIbo);
+  glBindVertexArray(s.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
+  struct Attr {
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    size_t offset;
+  };
+  const Attr attrs[] = {{2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position)},
+                        {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv)},
+                        {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local)},
+                        {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)},
+                        {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},
+                        {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, params)},
+                        {1, GL_FLOAT, GL_FALSE, offsetof(UiVertex, softness)}};
+  for (GLuint i = 0; i < std::size(attrs); ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, attrs[i].size, attrs[i].type, attrs[i].normalized, sizeof(UiVertex),
+                          (void*)attrs[i].offset);
+  }
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &s.whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, s.whiteTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenTextures(1, &s.fontTexture);
+  glBindTexture(GL_TEXTURE_2D, s.fontTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  // The ground is a unit square in x/z, scaled and moved under the camera each frame.
+  MeshData ground;
+  ground.positions = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+  ground.normals.assign(4, Vector3(0, 1, 0));
+  ground.indices = {0, 2, 1, 0, 3, 2};
+  initialized_ = true;
+  s.groundMesh = CreateMesh(ground);
+
+  if (!font_->LoadDefaultFaces(contentDir))
+    Debug::LogError("Renderer: no font under " + contentDir + "/fonts; text will not be drawn");
+  if (GLenum err = glGetError(); err != GL_NO_ERROR)
+    Debug::LogWarning(Format("Renderer: GL error {0} during set-up", int(err)));
+  return true;
+}
+
+// Meshes ------------------------------------------------------------------------------------------
+
+static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
+  const size_t n = data.positions.size();
+  if (!data.normals.empty() && data.normals.size() != n) {
+    Debug::LogError(Format("Renderer: a mesh has {0} normals for {1} positions", data.normals.size(), n));
+    return false;
+  }
+  if (!data.colors.empty() && data.colors.size() != n) {
+    Debug::LogError(Format("Renderer: a mesh has {0} colours for {1} positions", data.colors.size(), n));
+    return false;
+  }
+  std::vector<uint32_t> indices = data.indices;
+  if (indices.empty())
+    for (uint32_t i = 0; i < n; ++i) indices.push_back(i);
+  for (uint32_t i : indices)
+    if (i >= n) {
+      Debug::LogError(Format("Renderer: a mesh index {0} is out of range ({1} positions)", i, n));
+      return false;
+    }
+  indices.resize(indices.size() / 3 * 3);
+
+  std::vector<MeshVertex> vertices(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vector3& p = data.positions[i];
+    vertices[i] = {{p.x, p.y, p.z}, {0, 1, 0}, {255, 255, 255, 255}};
+    if (!data.normals.empty()) std::memcpy(vertices[i].normal, &data.normals[i], sizeof(float) * 3);
+    if (!data.colors.empty()) PackColor(data.colors[i], vertices[i].color);
+  }
+  if (data.normals.empty()) {
+    // Flat normals need a vertex per corner: split shared vertices.
+    std::vector<MeshVertex> split;
+    split.reserve(indices.size());
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+      const Vector3 a = data.positions[indices[t]], b = data.positions[indices[t + 1]], c = data.positions[indices[t + 2]];
+      Vector3 normal = glm::cross(b - a, c - a);
+      const float len = glm::length(normal);
+      normal = len > 1e-12f ? normal / len : Vector3(0, 1, 0);
+      for (int k = 0; k < 3; ++k) {
+        MeshVertex v = vertices[indices[t + k]];
+        std::memcpy(v.normal, &normal, sizeof(float) * 3);
+        split.push_back(v);
+      }
+    }
+    vertices = std::move(split);
+    for (uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  }
+
+  gpu.submeshes = data.submeshes;
+  if (gpu.submeshes.empty()) gpu.submeshes.push_back({0, int(indices.size())});
+  for (auto& r : gpu.submeshes) {
+    r.start = std::clamp(r.start, 0, int(indices.size()));
+    r.count = std::clamp(r.count, 0, int(indices.size()) - r.start) / 3 * 3;
+  }
+
+  if (!gpu.vao) {
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.vbo);
+    glGenBuffers(1, &gpu.ibo);
+  }
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+  // Instance attributes come from the shared per-frame buffer; their offsets are set per draw.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  for (GLuint i = 3; i <= 7; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+  glBindVertexArray(0);
+  return true;
+}
+
+MeshId Renderer::CreateMesh(const MeshData& data) {
+  if (!initialized_) {
+    Debug::LogError("Renderer: CreateMesh before Initialize");
+    return 0;
+  }
+  GpuMesh gpu;
+  if (!Upload(gpu, data, impl_->instanceVbo)) {
+    if (gpu.vao) {
+      glDeleteVertexArrays(1, &gpu.vao);
+      glDeleteBuffers(1, &gpu.vbo);
+      glDeleteBuffers(1, &gpu.ibo);
+    }
+    return 0;
+  }
+  const MeshId id = impl_->nextMesh++;
+  impl_->meshes[id] = gpu;
+  return id;
+}
+
+bool Renderer::UpdateMesh(MeshId mesh, const MeshData& data) {
+  auto it = impl_->meshes.find(mesh);
+  if (it == impl_->meshes.end()) return false;
+  return Upload(it->second, data, impl_->instanceVbo);
+}
+
+void Renderer::DestroyMesh(MeshId mesh) {
+  auto it = impl_->meshes.find(mesh);
+  if (it == impl_->meshes.end() || mesh == impl_->groundMesh) return;
+  glDeleteVertexArrays(1, &it->second.vao);
+  glDeleteBuffers(1, &it->second.vbo);
+  glDeleteBuffers(1, &it->second.ibo);
+  impl_->meshes.erase(it);
+}
+
+int Renderer::SubmeshCount(MeshId mesh) const {
+  auto it = impl_->meshes.find(mesh);
+  return it == impl_->meshes.end() ? 0 : int(it->second.submeshes.size());
+}
+
+// Textures ----------------------------------------------------------------------------------------
+
+TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bool smooth) {
+  if (!initialized_ || width <= 0 || height <= 0 || !rgba) {
+    Debug::LogError(Format("Renderer: CreateTexture refused ({0}x{1}{2})", width, height, rgba ? "" : ", no pixels"));
+    return 0;
+  }
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const TextureId id = impl_->nextTexture++;
+  impl_->textures[id] = tex;
+  return id;
+}
+
+bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uint8_t* rgba) {
+  auto it = impl_->textures.find(texture);
+  if (it == impl_->textures.end() || width <= 0 || height <= 0 || !rgba) return false;
+  glBindTexture(GL_TEXTURE_2D, it->second);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return true;
+}
+
+void Renderer::DestroyTexture(TextureId texture) {
+  auto it = impl_->textures.find(texture);
+  if (it == impl_->textures.end()) return;
+  glDeleteTextures(1, &it->second);
+  impl_->textures.erase(it);
+}
+
+// Frame lists -------------------------------------------------------------------------------------
+
+void Renderer::BeginFrame(int width, int height) {
+  Impl& s = *impl_;
+  inFrame_ = true;
+  stats_ = {};
+  s.opaque.clear();
+  s.transparent.clear();
+  s.unlitVertices.clear();
+  s.uiVertices.clear();
+  s.uiBatches.clear();
+  s.worldLayers.clear();
+  s.currentLayer = -1;
+  blur_ = 0;
+  s.targetWidth = std::max(width, 1);
+  s.targetHeight = std::max(height, 1);
+  viewport_ = LetterboxViewport(s.targetWidth, s.targetHeight, letterboxAspect);
+  if (initialized_) glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.targetFbo);
+  SetCamera(s.camera);
+}
+
+void Renderer::SetCamera(const CameraView& camera) {
+  Impl& s = *impl_;
+  s.camera = camera;
+  s.view = camera.ViewMatrix();
+  s.projection = camera.ProjectionMatrix(float(viewport_.width) / float(viewport_.height));
+  s.viewProjection = s.projection * s.view;
+  s.cameraRight = camera.rotation * Vector3(1, 0, 0);
+  s.cameraUp = camera.rotation * Vector3(0, 1, 0);
+}
+
+void Renderer::DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Color& tint) {
+  Impl& s = *impl_;
+  auto it = s.meshes.find(mesh);
+  if (it == s.meshes.end() || submesh < 0 || submesh >= int(it->second.submeshes.size())) return;
+  if (tint.a <= 0) return;
+  const Vector3 p(model[3]);
+  const Vector3 d = p - s.camera.position;
+  MeshDraw draw{(uint64_t(mesh) << 16) | uint64_t(submesh), model, tint, glm::dot(d, d)};
+  (tint.a < 0.999f ? s.transparent : s.opaque).push_back(draw);
+  ++stats_.meshDraws;
+}
+
+static void PushUnlit(std::vector<UnlitVertex>& out, const Vector3& p, const Color& c, float u, float v) {
+  UnlitVertex vert{{p.x, p.y, p.z}, {}, {u, v}};
+  PackColor(c, vert.color);
+  out.push_back(vert);
+}
+
+void Renderer::DrawBillboard(const Vector3& center, float size, const Color& color) {
+  Impl& s = *impl_;
+  if (size <= 0 || color.a <= 0) return;
+  const Vector3 r = s.cameraRight * (size * 0.5f), u = s.cameraUp * (size * 0.5f);
+  const Vector3 corners[4] = {center - r - u, center + r - u, center + r + u, center - r + u};
+  const float uv[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i : {0, 1, 2, 0, 2, 3}) PushUnlit(s.unlitVertices, corners[i], color, uv[i][0], uv[i][1]);
+  ++stats_.particles;
+}
+
+void Renderer::DrawStrip(std::span<const Vector3> points, std::span<const Color> colors, float width) {
+  Impl& s = *impl_;
+  if (points.size() < 2 || colors.size() != points.size() || width <= 0) return;
+  auto side = [&](size_t i) {
+    const Vector3 tangent = points[std::min(i + 1, points.size() - 1)] - points[i > 0 ? i - 1 : 0];
+    Vector3 across = glm::cross(tangent, points[i] - s.camera.position);
+    const float len = glm::length(across);
+    return len > 1e-6f ? across * (0.5f * width / len) : s.cameraRight * (0.5f * width);
+  };
+  Vector3 prevSide = side(0);
+  for (size_t i = 1; i < points.size(); ++i) {
+    const Vector3 nextSide = side(i);
+    const Vector3 a0 = points[i - 1] - prevSide, a1 = points[i - 1] + prevSide;
+    const Vector3 b0 = points[i] - nextSide, b1 = points[i] + nextSide;
+    PushUnlit(s.unlitVertices, a0, colors[i - 1], -1, 0);
+    PushUnlit(s.unlitVertices, a1, colors[i - 1], 1, 0);
+    PushUnlit(s.unlitVertices, b1, colors[i], 1, 0);
+    PushUnlit(s.unlitVertices, a0, colors[i - 1], -1, 0);
+    PushUnlit(s.unlitVertices, b1, colors[i], 1, 0);
+    PushUnlit(s.unlitVertices, b0, colors[i], -1, 0);
+    prevSide = nextSide;
+  }
+}
+
+void Renderer::BeginWorldUi(const Matrix4& canvasToWorld) {
+  impl_->worldLayers.push_back(canvasToWorld);
+  impl_->currentLayer = int(impl_->worldLayers.size()) - 1;
+}
+
+void Renderer::EndWorldUi() { impl_->currentLayer = -1; }
+
+
+void Renderer::DrawQuad(const UiQuad& q) {
+  if (q.rect.width <= 0 || q.rect.height <= 0 || q.color.a <= 0) return;
+  if (q.fill.method != FillMethod::None && q.fill.amount <= 0) return;
+  Impl& s = *impl_;
+  GLuint texture = 0;
+  if (q.texture) {
+    auto it = s.textures.find(q.texture);
+    if (it == s.textures.end()) return;  // a destroyed sprite draws nothing rather than a white box
+    texture = it->second;
+  }
+  const float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
+  const Vector2 c = q.rect.center();
+  const float angle = q.rotation * math::kDeg2Rad;
+  const float cs = std::cos(angle), sn = std::sin(angle);
+  const int shape = q.shape == UiShape::Rect ? 0 : q.shape == UiShape::RoundedRect ? 1 : 2;
+  const int fillCode = q.fill.method == FillMethod::None
+                           ? 0
+                           : int(q.fill.method) * 8 + std::clamp(q.fill.origin, 0, 3) * 2 + (q.fill.clockwise ? 1 : 0);
+  const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+  const float uv[4][2] = {{q.uv.x, q.uv.yMax()}, {q.uv.xMax(), q.uv.yMax()}, {q.uv.xMax(), q.uv.y}, {q.uv.x, q.uv.y}};
+  UiVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const float lx = local[i][0], ly = local[i][1];
+    v[i] = {{c.x + lx * cs - ly * sn, c.y + lx * sn + ly * cs},
+            {uv[i][0], uv[i][1]},
+            {lx, ly},
+            {},
+            {hw, hh, std::max(q.cornerRadius, 0.0f), std::max(q.outline, 0.0f)},
+            {texture ? 1.0f : 0.0f, float(shape), float(fillCode), math::Clamp01(q.fill.amount)},
+            std::max(q.softness, 0.0f)};
+    PackColor(q.color, v[i].color);
+  }
+  s.AppendUi(stats_, texture, v);
+}
+
+void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
+  Impl& s = *impl_;
+  for (const LaidGlyph& g : layout.glyphs) {
+    const Color color = Multiply(g.color, tint);
+    if (color.a <= 0) continue;
+    const Vector2 corners[4] = {g.min, {g.max.x, g.min.y}, {g.max.x + g.slant, g.max.y}, {g.min.x + g.slant, g.max.y}};
+    const float uv[4][2] = {{g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
+    UiVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = {{corners[i].x, corners[i].y}, {uv[i][0], uv[i][1]}, {0, 0}, {}, {1, 1, 0, 0}, {2, 0, 0, 1}, 0};
+      PackColor(color, v[i].color);
+    }
+    s.AppendUi(stats_, s.fontTexture, v);
+  }
+}
+
+TextLayout Renderer::DrawText(std::span<const TextRun> runs, const Rect& rect, const TextOptions& options) {
+  TextLayout layout = LayoutText(*font_, runs, rect, options);
+  DrawText(layout);
+  return layout;
+}
+
+// Execution ---------------------------------------------------------------------------------------
+
+namespace {
+
+void EnsureTarget(RenderTarget& t, int width, int height) {
+  if (t.fbo && t.width == width && t.height == height) return;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.texture);
+  }
+  t.width = width;
+  t.height = height;
+  glBindTexture(GL_TEXTURE_2D, t.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+}
+
+void SetFog(Program& p, const Lighting& l, const Vector3& cameraPos) {
+  glUniform3f(p.U("uFogColor"), l.horizonColor.r, l.horizonColor.g, l.horizonColor.b);
+  const float range = l.fogEnd - l.fogStart;
+  glUniform2f(p.U("uFog"), l.fogStart, range > 0 ? 1.0f / range : 0.0f);
+  glUniform3f(p.U("uCameraPosition"), cameraPos.x, cameraPos.y, cameraPos.z);
+}
+
+}  // namespace
+
+void Renderer::EndFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  if (!initialized_) return;
+  Impl& s = *impl_;
+  const Viewport& vp = viewport_;
+
+  // Bars first, over the whole target, then the picture's own depth.
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.targetFbo));
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, s.targetWidth, s.targetHeight);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(letterboxColor.r, letterboxColor.g, letterboxColor.b, 1);
+  glClearDepthf(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+
+  // Opaque meshes, instanced per (mesh, submesh).
+  const Lighting& l = lighting_;
+  Vector3 toSun = -l.sunDirection;
+  toSun = glm::length(toSun) > 1e-6f ? glm::normalize(toSun) : Vector3(0, 1, 0);
+  glUseProgram(s.mesh.id);
+  glUniformMatrix4fv(s.mesh.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(s.viewProjection));
+  glUniform3f(s.mesh.U("uToSun"), toSun.x, toSun.y, toSun.z);
+  glUniform3f(s.mesh.U("uSunColor"), l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity,
+              l.sunColor.b * l.sunIntensity);
+  glUniform3f(s.mesh.U("uSkyAmbient"), l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
+              l.skyAmbient.b * l.ambientIntensity);
+  glUniform3f(s.mesh.U("uGroundAmbient"), l.groundAmbient.r * l.ambientIntensity,
+              l.groundAmbient.g * l.ambientIntensity, l.groundAmbient.b * l.ambientIntensity);
+  SetFog(s.mesh, l, s.camera.position);
+  glUniform1f(s.mesh.U("uTile"), 0);
+
+  std::sort(s.opaque.begin(), s.opaque.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.key < b.key; });
+  std::sort(s.transparent.begin(), s.transparent.end(),
+            [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+  // One upload for everything instanced: opaque, transparent, then the ground.
+  s.instances.resize(s.opaque.size() + s.transparent.size());
+  size_t k = 0;
+  for (auto* list : {&s.opaque, &s.transparent})
+    for (const MeshDraw& d : *list) {
+      Instance& inst = s.instances[k++];
+      std::memcpy(inst.model, glm::value_ptr(d.model), sizeof inst.model);
+      inst.tint[0] = d.tint.r, inst.tint[1] = d.tint.g, inst.tint[2] = d.tint.b, inst.tint[3] = d.tint.a;
+    }
+  int groundInstance = -1;
+  if (ground_.visible) {
+    // A square reaching past the fog, following the camera in whole tiles so the checker stays put.
+    const float extent = std::max(l.fogEnd > l.fogStart ? l.fogEnd * 2.5f : s.camera.farPlane * 2, 100.0f);
+    const float snap = ground_.tileSize > 0 ? ground_.tileSize * 2 : 1;
+    const Vector3 at(std::floor(s.camera.position.x / snap) * snap, ground_.height,
+                     std::floor(s.camera.position.z / snap) * snap);
+    const Matrix4 model = glm::scale(glm::translate(Matrix4(1), at), Vector3(extent, 1, extent));
+    Instance g;
+    std::memcpy(g.model, glm::value_ptr(model), sizeof g.model);
+    g.tint[0] = ground_.color.r, g.tint[1] = ground_.color.g, g.tint[2] = ground_.color.b, g.tint[3] = 1;
+    groundInstance = int(s.instances.size());
+    s.instances.push_back(g);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instances.size() * sizeof(Instance)), s.instances.data(), GL_STREAM_DRAW);
+
+  auto drawRun = [&](uint64_t key, size_t firstInstance, size_t count) {
+    GpuMesh& m = s.meshes[MeshId(key >> 16)];
+    const MeshData::Range& r = m.submeshes[key & 0xFFFF];
+    if (r.count == 0) return;
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    const size_t base = firstInstance * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + c * 4 * sizeof(float)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, tint)));
+    glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, (void*)(size_t(r.start) * sizeof(uint32_t)),
+                            GLsizei(count));
+    ++stats_.meshBatches;
+  };
+  auto drawList = [&](const std::vector<MeshDraw>& list, size_t offset) {
+    for (size_t i = 0; i < list.size();) {
+      size_t j = i + 1;
+      while (j < list.size() && list[j].key == list[i].key) ++j;
+      drawRun(list[i].key, offset + i, j - i);
+      i = j;
+    }
+  };
+  drawList(s.opaque, 0);
+
+  if (groundInstance >= 0) {
+    glUniform1f(s.mesh.U("uTile"), std::max(ground_.tileSize, 0.0f));
+    // Roads and markings lie just above the ground: push the ground back instead of lifting them.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 4);
+    drawRun(uint64_t(s.groundMesh) << 16, size_t(groundInstance), 1);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUniform1f(s.mesh.U("uTile"), 0);
+  }
+
+  // Sky where nothing was drawn (depth still at the far plane).
+  glUseProgram(s.sky.id);
+  const Matrix4 inverseViewProjection = glm::inverse(s.viewProjection);
+  glUniformMatrix4fv(s.sky.U("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverseViewProjection));
+  glUniform3f(s.sky.U("uCameraPosition"), s.camera.position.x, s.camera.position.y, s.camera.position.z);
+  glUniform3f(s.sky.U("uZenith"), l.zenithColor.r, l.zenithColor.g, l.zenithColor.b);
+  glUniform3f(s.sky.U("uHorizon"), l.horizonColor.r, l.horizonColor.g, l.horizonColor.b);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(s.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  // Blended 3D: transparent meshes, then particles and trails; none of them writes depth.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (!s.transparent.empty()) {
+    glUseProgram(s.mesh.id);
+    // Without depth writes the far side of a glass box would blend in twice: show front faces only.
+    // Front faces are those whose (b - a) x (c - a) points outward, which in GL's mirrored eye
+    // space winds clockwise.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    // Transparent runs are only the consecutive equal meshes of the back-to-front order.
+    drawList(s.transparent, s.opaque.size());
+    glDisable(GL_CULL_FACE);
+  }
+  if (!s.unlitVertices.empty()) {
+    glUseProgram(s.unlit.id);
+    glUniformMatrix4fv(s.unlit.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(s.viewProjection));
+    SetFog(s.unlit, l, s.camera.position);
+    glBindVertexArray(s.unlitVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.unlitVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.unlitVertices.size() * sizeof(UnlitVertex)), s.unlitVertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(s.unlitVertices.size()));
+  }
+
+  // UI geometry for every layer goes up once.
+  const bool anyUi = !s.uiBatches.empty();
+  if (anyUi) {
+    if (font_->version() != s.fontVersion) {
+      glBindTexture(GL_TEXTURE_2D, s.fontTexture);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, GL_RED, GL_UNSIGNED_BYTE,
+                      font_->pixels().data());
+      s.fontVersion = font_->version();
+    }
+    const size_t quads = s.uiVertices.size() / 4;
+    glBindVertexArray(s.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.uiVertices.size() * sizeof(UiVertex)), s.uiVertices.data(),
+                 GL_STREAM_DRAW);
+    if (quads > s.uiIboQuads) {
+      s.uiIboQuads = std::max(quads, size_t(1024));
+      std::vector<uint32_t> idx;
+      idx.reserve(s.uiIboQuads * 6);
+      for (uint32_t q = 0; q < s.uiIboQuads; ++q)
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + i);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    }
+    glUseProgram(s.ui.id);
+    glUniform1i(s.ui.U("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  auto drawUiBatches = [&](bool world) {
+    for (const UiBatch& b : s.uiBatches) {
+      if ((b.layer >= 0) != world) continue;
+      const Matrix4 transform =
+          world ? s.viewProjection * s.worldLayers[b.layer]
+                : glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f);
+      glUniformMatrix4fv(s.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(transform));
+      glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : s.whiteTexture);
+      glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
+      ++stats_.uiBatches;
+    }
+  };
+  if (anyUi) drawUiBatches(true);
+
+  // Blur of the 3D view (and world-space UI), under the screen UI.
+  if (blur_ > 0.001f) {
+    const float amount = math::Clamp01(blur_);
+    const int bw = std::max(1, vp.width / 4), bh = std::max(1, vp.height / 4);
+    GLint samples = 0;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(s.targetFbo));
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    GLuint source = GLuint(s.targetFbo);
+    if (samples > 0) {
+      // A multisampled target can only be resolved at its own size before it is scaled down.
+      EnsureTarget(s.resolve, s.targetWidth, s.targetHeight);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(s.targetFbo));
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolve.fbo);
+      glBlitFramebuffer(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      source = s.resolve.fbo;
+    }
+    EnsureTarget(s.blurA, bw, bh);
+    EnsureTarget(s.blurB, bw, bh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blurA.fbo);
+    glBlitFramebuffer(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, bw, bh);
+    glUseProgram(s.blur.id);
+    glUniform1i(s.blur.U("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(s.emptyVao);
+    const float spread = 0.6f + 1.4f * amount;
+    for (int pass = 0; pass < 2; ++pass) {
+      glBindFramebuffer(GL_FRAMEBUFFER, s.blurB.fbo);
+      glBindTexture(GL_TEXTURE_2D, s.blurA.texture);
+      glUniform2f(s.blur.U("uStep"), spread / bw, 0);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindFramebuffer(GL_FRAMEBUFFER, s.blurA.fbo);
+      glBindTexture(GL_TEXTURE_2D, s.blurB.texture);
+      glUniform2f(s.blur.U("uStep"), 0, spread / bh);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.targetFbo));
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glEnable(GL_BLEND);
+    glUseProgram(s.composite.id);
+    glUniform1i(s.composite.U("uTexture"), 0);
+    glUniform1f(s.composite.U("uAlpha"), std::min(1.0f, amount * 1.5f));
+    glBindTexture(GL_TEXTURE_2D, s.blurA.texture);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    stats_.blurred = true;
+  }
+
+  // Screen UI on top, in submission order.
+  if (anyUi) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(s.ui.id);
+    glBindVertexArray(s.uiVao);
+    glActiveTexture(GL_TEXTURE0);
+    drawUiBatches(false);
+  }
+
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.targetFbo));
+  if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+    static int reported = 0;
+    if (reported++ < 5) Debug::LogWarning(Format("Renderer: GL error {0} in a frame", int(err)));
+  }
+}
+
+}  // namespace dt::gfx

@@ -1,0 +1,258 @@
+#pragma once
+// GLSL ES 3.00 sources of the renderer (WebGL2 accepts the same). Internal to engine/render.
+
+namespace dt::gfx::shaders {
+
+// Lit meshes: per-vertex position, normal, colour; per-instance model matrix and tint.
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  // The cofactor matrix keeps normals perpendicular under non-uniform scale, without an inverse.
+  mat3 m = mat3(model);
+  vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
+  vWorld = world.xyz;
+  vColor = aColor * aTint;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;          // start, 1 / (end - start); y = 0 disables
+uniform vec3 uCameraPosition;
+uniform float uTile;        // ground checker size; 0 = none
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float sun = max(dot(n, uToSun), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 albedo = vColor.rgb;
+  if (uTile > 0.0) {
+    vec2 cell = floor(vWorld.xz / uTile);
+    albedo *= 0.975 + 0.05 * mod(cell.x + cell.y, 2.0);
+  }
+  vec3 color = albedo * (ambient + uSunColor * sun);
+  float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
+  color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
+  fragColor = vec4(color, vColor.a);
+}
+)";
+
+// The sky: a full-screen triangle at the far plane, coloured by the view ray's height.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 ray = normalize(far.xyz / far.w - uCameraPosition);
+  float up = clamp(ray.y, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uZenith, sqrt(up)), 1.0);
+}
+)";
+
+// Unlit, fogged, blended geometry built on the CPU: particles (uv in -1..1 makes them round) and
+// trails (uv across the ribbon softens its edges).
+inline constexpr const char* kUnlitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  vWorld = aPosition;
+  vColor = aColor;
+  vUv = aUv;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec4 vColor;
+in vec2 vUv;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+void main() {
+  float edge = 1.0 - smoothstep(0.55, 1.0, length(vUv));
+  float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, fog), vColor.a * edge);
+}
+)";
+
+// UI: every quad carries its own shape, fill and kind, so one draw covers a run of quads that
+// share a texture.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;   // half width, half height, corner radius, outline
+layout(location = 5) in vec4 aParams;  // kind, shape, fill code, fill amount
+layout(location = 6) in float aSoftness;
+uniform mat4 uTransform;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+flat out vec4 vShape;
+flat out vec4 vParams;
+flat out float vSoftness;
+void main() {
+  vUv = aUv;
+  vLocal = aLocal;
+  vColor = aColor;
+  vShape = aShape;
+  vParams = aParams;
+  vSoftness = aSoftness;
+  gl_Position = uTransform * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec4 vShape;
+flat in vec4 vParams;
+flat in float vSoftness;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+const float PI = 3.14159265;
+void main() {
+  int kind = int(vParams.x + 0.5);
+  int shape = int(vParams.y + 0.5);
+  vec2 half_ = vShape.xy;
+  float coverage = 1.0;
+  if (shape != 0 || vShape.w > 0.0 || vSoftness > 0.0) {
+    float d;
+    if (shape == 2) {
+      // Distance to an ellipse, scaled so that it is exact for circles.
+      vec2 p = vLocal / max(half_, vec2(1e-3));
+      d = (length(p) - 1.0) * min(half_.x, half_.y);
+    } else {
+      float r = shape == 1 ? min(vShape.z, min(half_.x, half_.y)) : 0.0;
+      vec2 q = abs(vLocal) - half_ + r;
+      d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    }
+    float aa = max(fwidth(d), 1e-3);
+    float soft = max(aa, vSoftness);
+    coverage = clamp(0.5 - d / soft, 0.0, 1.0);
+    if (vShape.w > 0.0) coverage *= clamp(0.5 + (d + vShape.w) / aa, 0.0, 1.0);
+  }
+  int fill = int(vParams.z + 0.5);
+  float amount = vParams.w;
+  if (fill != 0) {
+    int method = fill / 8;
+    int origin = (fill / 2) % 4;
+    bool clockwise = (fill % 2) == 1;
+    if (amount <= 0.0) discard;
+    if (amount < 1.0) {
+      float edge;  // signed pixels inside the filled part
+      if (method == 1 || method == 2) {
+        float extent = method == 1 ? 2.0 * half_.x : 2.0 * half_.y;
+        float along = (method == 1 ? vLocal.x : vLocal.y) + 0.5 * extent;
+        if (origin == 1) along = extent - along;
+        edge = amount * extent - along;
+      } else {
+        float start = origin == 0 ? -0.5 * PI : origin == 1 ? 0.0 : origin == 2 ? 0.5 * PI : PI;
+        float angle = atan(vLocal.y, vLocal.x);
+        float swept = clockwise ? start - angle : angle - start;
+        swept = mod(swept, 2.0 * PI);
+        edge = (amount * 2.0 * PI - swept) * max(length(vLocal), 1.0);
+      }
+      coverage *= clamp(edge + 0.5, 0.0, 1.0);
+    }
+  }
+  vec4 color = vColor;
+  if (kind == 1) {
+    color *= texture(uTexture, vUv);
+  } else if (kind == 2) {
+    float dist = texture(uTexture, vUv).r;
+    float w = max(fwidth(dist) * 0.7, 1e-4);
+    color.a *= smoothstep(0.5 - w, 0.5 + w, dist);
+  }
+  color.a *= coverage;
+  if (color.a <= 0.0) discard;
+  fragColor = color;
+}
+)";
+
+// Blur of the 3D view: separable Gaussian at reduced size, then composited over the view.
+inline constexpr const char* kFullscreenVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBlurFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec2 uStep;  // texel size times direction and spread
+out vec4 fragColor;
+void main() {
+  // Nine taps folded into five bilinear reads.
+  vec3 c = texture(uTexture, vUv).rgb * 0.2270270;
+  c += texture(uTexture, vUv + uStep * 1.3846154).rgb * 0.3162162;
+  c += texture(uTexture, vUv - uStep * 1.3846154).rgb * 0.3162162;
+  c += texture(uTexture, vUv + uStep * 3.2307692).rgb * 0.0702703;
+  c += texture(uTexture, vUv - uStep * 3.2307692).rgb * 0.0702703;
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kCompositeFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform float uAlpha;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(texture(uTexture, vUv).rgb, uAlpha);
+}
+)";
+
+}  // namespace dt::gfx::shaders

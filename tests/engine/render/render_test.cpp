@@ -1,0 +1,507 @@
+// Offscreen frames read back and checked for tolerant facts: where things land, what colour they
+// have, how much of a rect a shape or fill covers. No golden images.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+#include "engine/core/Log.h"
+#include "render_fixture.h"
+
+namespace dt::gfx {
+namespace {
+
+using test::Rgba;
+
+Matrix4 Place(const Vector3& p, const Vector3& scale = {1, 1, 1}) {
+  return glm::scale(glm::translate(Matrix4(1), p), scale);
+}
+
+bool IsRed(Rgba c) { return c.r > 150 && c.g < 70 && c.b < 70; }
+bool IsGreen(Rgba c) { return c.g > 150 && c.r < 70 && c.b < 70; }
+bool IsBlue(Rgba c) { return c.b > 150 && c.r < 70 && c.g < 70; }
+bool IsBlack(Rgba c) { return c.r < 10 && c.g < 10 && c.b < 10; }
+
+class SceneTest : public test::RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (IsSkipped()) return;
+    box_ = renderer_.CreateMesh(MeshData::Box({1, 1, 1}));
+    ASSERT_NE(box_, 0u);
+  }
+  // Looks along +z from z = -5 at the height of the origin.
+  void LookAtOrigin() {
+    CameraView cam;
+    cam.position = {0, 0, -5};
+    renderer_.SetCamera(cam);
+  }
+  // Screen column of a world x at `depth` metres in front of that camera (60 degree vertical view).
+  static int ScreenX(float x, float depth = 5) {
+    const float halfWidth = std::tan(30 * math::kDeg2Rad) * depth * float(kWidth) / kHeight;
+    return int(kWidth / 2 + x / halfWidth * kWidth / 2);
+  }
+  MeshId box_ = 0;
+};
+
+TEST_F(SceneTest, SkyAboveTheHorizonAndGroundBelow) {
+  Begin();
+  Lighting l;
+  l.fogEnd = l.fogStart;
+  l.zenithColor = {0.1f, 0.3f, 0.9f, 1};
+  l.horizonColor = {0.9f, 0.9f, 0.9f, 1};
+  renderer_.SetLighting(l);
+  GroundStyle ground;
+  ground.color = {0.2f, 0.8f, 0.2f, 1};
+  ground.tileSize = 0;
+  renderer_.SetGround(ground);
+  CameraView cam;
+  cam.position = {0, 2, 0};
+  renderer_.SetCamera(cam);
+  End();
+  const Rgba top = At(kWidth / 2, kHeight - 2);
+  EXPECT_GT(top.b, 200);
+  EXPECT_LT(top.r, 130);  // well toward the zenith colour
+  const Rgba nearHorizon = At(kWidth / 2, kHeight / 2 + 4);
+  EXPECT_GT(nearHorizon.r, 170);  // pale toward the horizon
+  const Rgba below = At(kWidth / 2, 10);
+  EXPECT_GT(below.g, below.r + 60);
+  EXPECT_GT(below.g, below.b + 60);
+}
+
+TEST_F(SceneTest, MeshesLandWhereTheCameraSeesThem) {
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  LookAtOrigin();
+  renderer_.DrawMesh(box_, 0, Place({0, 0, 0}), {1, 0, 0, 1});
+  renderer_.DrawMesh(box_, 0, Place({1, 0, 0}, {0.5f, 0.5f, 0.5f}), {0, 1, 0, 1});  // +x is to the right
+  renderer_.DrawMesh(box_, 0, Place({0, 2, 0}, {0.5f, 0.5f, 0.5f}), {0, 0, 1, 1});  // +y is up
+  End();
+  const int cx = kWidth / 2, cy = kHeight / 2;
+  EXPECT_TRUE(IsRed(At(cx, cy)));
+  EXPECT_TRUE(IsBlack(At(5, cy)));
+  EXPECT_GT(Count(ScreenX(0.9f), cy - 20, ScreenX(1.1f), cy + 20, IsGreen), 100);
+  EXPECT_EQ(Count(0, 0, cx, kHeight, IsGreen), 0);
+  EXPECT_GT(Count(cx - 40, cy + 20, cx + 40, kHeight, IsBlue), 100);
+  EXPECT_EQ(Count(0, 0, kWidth, cy, IsBlue), 0);
+  EXPECT_EQ(renderer_.stats().meshDraws, 3);
+  EXPECT_EQ(renderer_.stats().meshBatches, 1);  // one instanced draw for one mesh
+}
+
+TEST_F(SceneTest, InstancedRunsKeepEachDrawsMatrixAndTintAcrossMeshes) {
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  LookAtOrigin();
+  const MeshId other = renderer_.CreateMesh(MeshData::Box({1, 1, 1}));
+  // Interleaved submission: the renderer sorts into runs per mesh, each run must still pick up
+  // its own instances.
+  const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  for (int i = 0; i < 4; ++i)
+    renderer_.DrawMesh(i % 2 ? other : box_, 0, Place({-1.2f + 0.8f * i, 0, 0}, {0.4f, 0.4f, 0.4f}), colors[i]);
+  End();
+  EXPECT_EQ(renderer_.stats().meshBatches, 2);
+  for (int i = 0; i < 4; ++i) {
+    const Rgba c = At(ScreenX(-1.2f + 0.8f * i), kHeight / 2);
+    EXPECT_GT(c.r, colors[i].r > 0 ? 150 : -1) << i;
+    EXPECT_LT(c.r, colors[i].r > 0 ? 256 : 70) << i;
+    EXPECT_GT(c.g, colors[i].g > 0 ? 150 : -1) << i;
+    EXPECT_LT(c.g, colors[i].g > 0 ? 256 : 70) << i;
+    EXPECT_GT(c.b, colors[i].b > 0 ? 150 : -1) << i;
+    EXPECT_LT(c.b, colors[i].b > 0 ? 256 : 70) << i;
+  }
+}
+
+TEST_F(SceneTest, TransparentMeshesBlendOverWhatIsBehind) {
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  LookAtOrigin();
+  renderer_.DrawMesh(box_, 0, Place({0, 0, 3}, {3, 3, 0.2f}), {1, 0, 0, 1});
+  renderer_.DrawMesh(box_, 0, Place({0, 0, 0}), {0, 0, 1, 0.5f});
+  End();
+  const Rgba mixed = At(kWidth / 2, kHeight / 2);
+  const Rgba behindOnly = At(kWidth / 2 + 70, kHeight / 2);
+  // Half of the red behind shows through one layer of glass (not a quarter through two).
+  EXPECT_NEAR(mixed.r, behindOnly.r / 2, 12);
+  EXPECT_GT(mixed.b, 60);
+  EXPECT_TRUE(IsRed(behindOnly));
+}
+
+TEST_F(SceneTest, SubmeshesAndComputedNormals) {
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  LookAtOrigin();
+  MeshData two = MeshData::Box({1, 1, 1});
+  two.submeshes = {{0, 18}, {18, 18}};  // three faces each
+  const MeshId split = renderer_.CreateMesh(two);
+  ASSERT_EQ(renderer_.SubmeshCount(split), 2);
+  MeshData flat = MeshData::Box({1, 1, 1});
+  flat.normals.clear();
+  const MeshId computed = renderer_.CreateMesh(flat);
+  ASSERT_NE(computed, 0u);
+  renderer_.DrawMesh(box_, 0, Place({-0.8f, 0, 0}, {0.6f, 0.6f, 0.6f}), {0.8f, 0.8f, 0.8f, 1});
+  renderer_.DrawMesh(computed, 0, Place({0.8f, 0, 0}, {0.6f, 0.6f, 0.6f}), {0.8f, 0.8f, 0.8f, 1});
+  End();
+  // The front face (facing -z, toward the camera) is lit the same with given or computed normals.
+  const Rgba given = At(ScreenX(-0.8f), kHeight / 2), derived = At(ScreenX(0.8f), kHeight / 2);
+  EXPECT_GT(given.r, 30);
+  EXPECT_NEAR(given.r, derived.r, 3);
+  EXPECT_NEAR(given.b, derived.b, 3);
+
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  LookAtOrigin();
+  renderer_.DrawMesh(split, 0, Place({0, 0, 0}, {2, 2, 2}), {1, 0, 0, 1});
+  renderer_.DrawMesh(split, 1, Place({0, 0, 0}, {2, 2, 2}), {0, 1, 0, 1});
+  End();
+  // Submesh 0 holds +x, -x, +y; submesh 1 holds -y, +z, -z: the front (-z) face is green.
+  EXPECT_TRUE(IsGreen(At(kWidth / 2, kHeight / 2)));
+}
+
+TEST_F(SceneTest, ParticlesAndTrailsFaceTheCamera) {
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  LookAtOrigin();
+  renderer_.DrawBillboard({0, 0, 0}, 1, {1, 1, 1, 1});
+  const Vector3 points[] = {{-2, -1.5f, 0}, {0, -1.5f, 0}, {2, -1.5f, 0}};
+  const Color colors[] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+  renderer_.DrawStrip(points, colors, 0.5f);
+  End();
+  const Rgba centre = At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_GT(centre.b, 200);
+  // Round, not square: the corner of the billboard's square stays dark.
+  const int halfPx = int(0.5f / (std::tan(30 * math::kDeg2Rad) * 5) * kHeight / 2);
+  EXPECT_TRUE(IsBlack(At(kWidth / 2 + halfPx - 2, kHeight / 2 + halfPx - 2)));
+  EXPECT_GT(Count(0, 0, kWidth, kHeight / 2 - 50, [](Rgba c) { return c.g > 120 && c.r < 60; }), 500);
+  EXPECT_EQ(renderer_.stats().particles, 1);
+}
+
+TEST_F(SceneTest, WideTargetsAreLetterboxed) {
+  Begin(1280, 720);
+  PlainSky({0, 0, 1, 1});
+  UiQuad corner;
+  corner.rect = {0, 0, 10, 10};
+  corner.color = {1, 0, 0, 1};
+  renderer_.DrawQuad(corner);
+  End();
+  const Viewport vp = renderer_.viewport();
+  EXPECT_EQ(vp.height, 720);
+  EXPECT_EQ(vp.width, 405);
+  EXPECT_EQ(vp.x, (1280 - 405) / 2);
+  EXPECT_TRUE(IsBlack(At(10, 360)));
+  EXPECT_TRUE(IsBlack(At(1270, 360)));
+  EXPECT_TRUE(IsBlue(At(640, 360)));
+  // UI coordinates start at the picture's corner, not the window's.
+  EXPECT_TRUE(IsRed(At(vp.x + 3, 3)));
+  EXPECT_TRUE(IsBlack(At(vp.x - 3, 3)));
+
+  struct Case {
+    int w, h;
+    Viewport expect;
+  };
+  const Case cases[] = {{720, 1280, {0, 0, 720, 1280}}, {720, 1560, {0, 0, 720, 1560}}, {1000, 1000, {218, 0, 563, 1000}},
+                        {0, 0, {0, 0, 1, 1}}};
+  for (const Case& c : cases) EXPECT_EQ(LetterboxViewport(c.w, c.h), c.expect) << c.w << "x" << c.h;
+  EXPECT_EQ(LetterboxViewport(1280, 720, 0), (Viewport{0, 0, 1280, 720}));
+}
+
+class UiTest : public test::RenderTest {
+ protected:
+  // One quad on a black picture; returns the share of its rect that came out coloured.
+  float Coverage(const UiQuad& q) {
+    Begin();
+    PlainSky({0, 0, 0, 1});
+    renderer_.DrawQuad(q);
+    End();
+    const int x0 = int(q.rect.x), y0 = int(q.rect.y), x1 = int(q.rect.xMax()), y1 = int(q.rect.yMax());
+    const int lit = Count(x0, y0, x1, y1, [](Rgba c) { return c.r > 127; });
+    EXPECT_EQ(Count(0, 0, kWidth, y0 - 1, [](Rgba c) { return c.r > 0; }), 0) << "drawn outside its rect";
+    return float(lit) / float((x1 - x0) * (y1 - y0));
+  }
+  static UiQuad Square() {
+    UiQuad q;
+    q.rect = {100, 240, 160, 160};
+    q.color = {1, 1, 1, 1};
+    return q;
+  }
+};
+
+TEST_F(UiTest, ShapesCoverTheirShareOfTheRect) {
+  struct Case {
+    const char* name;
+    UiShape shape;
+    float radius, outline;
+    float expect;
+  };
+  const float pi = 3.14159265f;
+  const Case cases[] = {
+      {"rect", UiShape::Rect, 0, 0, 1.0f},
+      {"circle", UiShape::Ellipse, 0, 0, pi / 4},
+      {"rounded", UiShape::RoundedRect, 40, 0, 1 - (4 - pi) * 1600 / 25600},
+      {"radius clamped to a circle", UiShape::RoundedRect, 500, 0, pi / 4},
+      {"ring", UiShape::Ellipse, 0, 10, pi * (80 * 80 - 70 * 70) / 25600},
+      {"frame", UiShape::Rect, 0, 10, 1 - 140.0f * 140 / 25600},
+  };
+  for (const Case& c : cases) {
+    UiQuad q = Square();
+    q.shape = c.shape;
+    q.cornerRadius = c.radius;
+    q.outline = c.outline;
+    EXPECT_NEAR(Coverage(q), c.expect, 0.02f) << c.name;
+  }
+  // The ring is hollow and the rounded corner empty.
+  UiQuad ring = Square();
+  ring.shape = UiShape::Ellipse;
+  ring.outline = 10;
+  Coverage(ring);
+  EXPECT_LT(At(180, 320).r, 10);
+  EXPECT_GT(At(105, 320).r, 200);
+  UiQuad rounded = Square();
+  rounded.shape = UiShape::RoundedRect;
+  rounded.cornerRadius = 40;
+  Coverage(rounded);
+  EXPECT_LT(At(102, 242).r, 10);
+  EXPECT_GT(At(180, 320).r, 200);
+}
+
+TEST_F(UiTest, FillsShowTheirAmountFromTheirOrigin) {
+  struct Case {
+    const char* name;
+    FillMethod method;
+    float amount;
+    int origin;
+    bool clockwise;
+    float expect;
+    int litX, litY, darkX, darkY;  // a pixel inside the filled part and one outside it
+  };
+  // Square: x 100..260, y 240..400, centre (180, 320).
+  const Case cases[] = {
+      {"left half", FillMethod::Horizontal, 0.5f, 0, true, 0.5f, 120, 320, 240, 320},
+      {"right half", FillMethod::Horizontal, 0.5f, 1, true, 0.5f, 240, 320, 120, 320},
+      {"bottom quarter", FillMethod::Vertical, 0.25f, 0, true, 0.25f, 180, 250, 180, 300},
+      {"top quarter", FillMethod::Vertical, 0.25f, 1, true, 0.25f, 180, 390, 180, 340},
+      {"clockwise from the top", FillMethod::Radial360, 0.25f, 2, true, 0.25f, 230, 370, 130, 370},
+      {"anticlockwise from the top", FillMethod::Radial360, 0.25f, 2, false, 0.25f, 130, 370, 230, 370},
+      {"half from the bottom, anticlockwise", FillMethod::Radial360, 0.5f, 0, false, 0.5f, 230, 300, 130, 300},
+      {"three quarters from the left", FillMethod::Radial360, 0.75f, 3, true, 0.75f, 130, 370, 130, 270},
+      {"full", FillMethod::Radial360, 1, 0, true, 1, 130, 270, 0, 0},
+      {"amount over one is full", FillMethod::Horizontal, 1.5f, 0, true, 1, 250, 320, 0, 0},
+  };
+  for (const Case& c : cases) {
+    UiQuad q = Square();
+    q.fill = {c.method, c.amount, c.origin, c.clockwise};
+    EXPECT_NEAR(Coverage(q), c.expect, 0.02f) << c.name;
+    EXPECT_GT(At(c.litX, c.litY).r, 200) << c.name;
+    EXPECT_LT(At(c.darkX, c.darkY).r, 10) << c.name;
+  }
+  UiQuad empty = Square();
+  empty.fill = {FillMethod::Horizontal, 0, 0, true};
+  EXPECT_EQ(Coverage(empty), 0);
+  // A fill clips the shape too: half a circle.
+  UiQuad halfCircle = Square();
+  halfCircle.shape = UiShape::Ellipse;
+  halfCircle.fill = {FillMethod::Vertical, 0.5f, 0, true};
+  EXPECT_NEAR(Coverage(halfCircle), 3.14159265f / 8, 0.02f);
+}
+
+TEST_F(UiTest, SpritesKeepTheirOrientationAndUvRect) {
+  // Rows top first: red, green / blue, white.
+  const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  const TextureId tex = renderer_.CreateTexture(2, 2, pixels, false);
+  ASSERT_NE(tex, 0u);
+  UiQuad q = Square();
+  q.texture = tex;
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  renderer_.DrawQuad(q);
+  End();
+  EXPECT_TRUE(IsRed(At(120, 380)));     // top left
+  EXPECT_TRUE(IsGreen(At(240, 380)));   // top right
+  EXPECT_TRUE(IsBlue(At(120, 260)));    // bottom left
+  const Rgba white = At(240, 260);
+  EXPECT_GT(white.r + white.g + white.b, 700);
+
+  q.uv = {0.5f, 0, 0.5f, 0.5f};  // the green texel alone
+  q.color = {0.5f, 1, 1, 1};     // tints multiply
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  renderer_.DrawQuad(q);
+  End();
+  EXPECT_EQ(Count(100, 240, 260, 400, IsGreen), 160 * 160);
+
+  // A destroyed texture draws nothing rather than a white box.
+  renderer_.DestroyTexture(tex);
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  renderer_.DrawQuad(q);
+  End();
+  EXPECT_TRUE(IsBlack(At(180, 320)));
+}
+
+TEST_F(UiTest, TextDrawsInsideItsLabelRect) {
+  const Rect label{40, 300, 280, 80};
+  const auto red = [](Rgba c) { return c.r > 128 && c.b < 100; };
+  for (HAlign align : {HAlign::Left, HAlign::Center, HAlign::Right}) {
+    Begin();
+    PlainSky({0, 0, 1, 1});
+    const TextRun runs[] = {{"Coins ", {1, 0, 0, 1}, 28}, {"120", {1, 0, 0, 1}, 36, true}};
+    TextOptions o;
+    o.horizontal = align;
+    o.vertical = VAlign::Middle;
+    renderer_.DrawText(runs, label, o);
+    End();
+    const int inside = Count(int(label.x), int(label.y), int(label.xMax()), int(label.yMax()), red);
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(Count(0, 0, kWidth, kHeight, red), inside) << "text ink outside the label rect";
+    // Ink columns: the text hugs the side it is aligned to.
+    int first = kWidth, last = -1;
+    for (int x = 0; x < kWidth; ++x)
+      if (Count(x, int(label.y), x + 1, int(label.yMax()), red) > 0) first = std::min(first, x), last = x;
+    const float inkCentre = 0.5f * float(first + last);
+    if (align == HAlign::Left) {
+      EXPECT_NEAR(first, label.x, 5);
+    } else if (align == HAlign::Right) {
+      EXPECT_NEAR(last, label.xMax(), 5);
+    } else {
+      EXPECT_NEAR(inkCentre, label.center().x, 5);
+    }
+  }
+  EXPECT_GT(renderer_.stats().uiQuads, 5);
+  EXPECT_EQ(renderer_.stats().uiBatches, 1);  // every glyph from the one atlas
+}
+
+TEST_F(UiTest, ScreenUiStaysSharpOverABlurredView) {
+  MeshId box = renderer_.CreateMesh(MeshData::Box({1, 1, 1}));
+  auto frame = [&](float blur) {
+    Begin();
+    PlainSky({0, 0, 0, 1});
+    CameraView cam;
+    cam.position = {0, 0, -5};
+    renderer_.SetCamera(cam);
+    renderer_.DrawMesh(box, 0, Place({-2, 0, 0}, {4, 20, 1}), {1, 1, 1, 1});  // right edge mid-screen
+    UiQuad bar;
+    bar.rect = {260, 40, 90, 40};  // well clear of the box edge
+    bar.color = {1, 1, 1, 1};
+    renderer_.DrawQuad(bar);
+    renderer_.SetBlur(blur);
+    End();
+  };
+  // Pixels between the black sky and the lit face (or the white bar) along a row.
+  auto between = [&](int y, int x0, int x1, int face) {
+    return Count(x0, y, x1, y + 1, [&](Rgba c) { return c.r > 12 && c.r < face - 12; });
+  };
+  frame(0);
+  EXPECT_FALSE(renderer_.stats().blurred);
+  const int face = At(60, kHeight / 2).r;
+  ASSERT_GT(face, 100);
+  EXPECT_LE(between(kHeight / 2, 100, 260, face), 2);
+  frame(1);
+  EXPECT_TRUE(renderer_.stats().blurred);
+  EXPECT_GE(between(kHeight / 2, 100, 260, face), 8);
+  EXPECT_LE(between(60, 230, kWidth, 255), 2) << "the screen UI went through the blur";
+  EXPECT_GT(At(300, 60).r, 250);
+}
+
+TEST_F(UiTest, WorldSpaceUiSitsInTheSceneBehindNearerGeometry) {
+  const MeshId box = renderer_.CreateMesh(MeshData::Box({1, 1, 1}));
+  auto frame = [&](bool occluder) {
+    Begin();
+    PlainSky({0, 0, 0, 1});
+    CameraView cam;
+    renderer_.SetCamera(cam);  // at the origin looking along +z
+    if (occluder) renderer_.DrawMesh(box, 0, Place({0, 0, 3}, {0.3f, 0.3f, 0.3f}), {1, 0, 0, 1});
+    // A 1 m panel at z = 5: 100 canvas units per metre.
+    renderer_.BeginWorldUi(Place({0, 0, 5}, {0.01f, 0.01f, 0.01f}));
+    UiQuad panel;
+    panel.rect = {-50, -50, 100, 100};
+    panel.color = {0, 1, 0, 1};
+    renderer_.DrawQuad(panel);
+    renderer_.EndWorldUi();
+    End();
+  };
+  frame(false);
+  EXPECT_TRUE(IsGreen(At(kWidth / 2, kHeight / 2)));
+  const int halfPx = int(0.5f / (std::tan(30 * math::kDeg2Rad) * 5) * kHeight / 2);
+  EXPECT_TRUE(IsGreen(At(kWidth / 2 + halfPx - 3, kHeight / 2)));
+  EXPECT_TRUE(IsBlack(At(kWidth / 2 + halfPx + 3, kHeight / 2)));
+  frame(true);
+  EXPECT_TRUE(IsRed(At(kWidth / 2, kHeight / 2)));
+  EXPECT_TRUE(IsGreen(At(kWidth / 2 + halfPx - 3, kHeight / 2)));
+}
+
+TEST_F(UiTest, ScreenshotsAreWrittenTopRowFirst) {
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  UiQuad top;
+  top.rect = {0, kHeight - 10, kWidth, 10};
+  top.color = {1, 0, 0, 1};
+  renderer_.DrawQuad(top);
+  UiQuad bottom = top;
+  bottom.rect.y = 0;
+  bottom.color = {0, 1, 0, 1};
+  renderer_.DrawQuad(bottom);
+  End();
+  const std::string path = ::testing::TempDir() + "render_test_shot.png";
+  std::remove(path.c_str());
+  ASSERT_TRUE(SaveScreenshotPng(path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  auto px = [&](int x, int y) { return Rgba{png[(y * w + x) * 4], png[(y * w + x) * 4 + 1], png[(y * w + x) * 4 + 2], png[(y * w + x) * 4 + 3]}; };
+  EXPECT_TRUE(IsRed(px(5, 2)));
+  EXPECT_TRUE(IsGreen(px(5, h - 3)));
+  EXPECT_EQ(px(w / 2, h / 2).a, 255);
+  stbi_image_free(png);
+
+  LogCapture log;
+  EXPECT_FALSE(SaveScreenshotPng("/nonexistent-dir/shot.png"));
+  EXPECT_TRUE(log.ContainsSubstring("cannot write /nonexistent-dir/shot.png"));
+}
+
+TEST_F(UiTest, BadInputIsRefusedWithALogAndDrawsNothing) {
+  LogCapture log;
+  MeshData outOfRange = MeshData::Box({1, 1, 1});
+  outOfRange.indices.back() = 999;
+  EXPECT_EQ(renderer_.CreateMesh(outOfRange), 0u);
+  EXPECT_TRUE(log.ContainsSubstring("index 999 is out of range"));
+  MeshData normals = MeshData::Box({1, 1, 1});
+  normals.normals.pop_back();
+  EXPECT_EQ(renderer_.CreateMesh(normals), 0u);
+  MeshData colours = MeshData::Box({1, 1, 1});
+  colours.colors.resize(3);
+  EXPECT_EQ(renderer_.CreateMesh(colours), 0u);
+  EXPECT_EQ(renderer_.CreateTexture(4, 4, nullptr), 0u);
+  EXPECT_EQ(renderer_.CreateTexture(0, 4, std::vector<uint8_t>(64).data()), 0u);
+  EXPECT_EQ(log.lines().size(), 5u);
+  // A mesh with a dangling last triangle keeps its whole triangles.
+  MeshData ragged = MeshData::Box({1, 1, 1});
+  ragged.indices.pop_back();
+  const MeshId kept = renderer_.CreateMesh(ragged);
+  EXPECT_NE(kept, 0u);
+  // Unknown ids and out-of-range submeshes are ignored.
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  CameraView cam;
+  cam.position = {0, 0, -5};
+  renderer_.SetCamera(cam);
+  renderer_.DrawMesh(12345, 0, Matrix4(1), {1, 0, 0, 1});
+  renderer_.DrawMesh(kept, 7, Matrix4(1), {1, 0, 0, 1});
+  renderer_.DrawMesh(kept, -1, Matrix4(1), {1, 0, 0, 1});
+  UiQuad ghost;
+  ghost.rect = {0, 0, 100, 100};
+  ghost.texture = 999;
+  renderer_.DrawQuad(ghost);
+  End();
+  EXPECT_EQ(renderer_.stats().meshDraws, 0);
+  EXPECT_EQ(Count(0, 0, kWidth, kHeight, [](Rgba c) { return !IsBlack(c); }), 0);
+}
+
+}  // namespace
+}  // namespace dt::gfx
