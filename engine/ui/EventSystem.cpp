@@ -34,6 +34,8 @@ EventSystem::~EventSystem() {
 }
 
 EventSystem* EventSystem::Current() { return g_current; }
+Button* EventSystem::pressedButton() const { return pressed_.Get(); }
+InputField* EventSystem::focusedInputField() const { return focused_.Get(); }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
   std::vector<RaycastResult> hits;

@@ -40,8 +40,8 @@ class EventSystem final : public FrameSystem {
   // Whether the primary pointer is over any raycast target now.
   bool IsPointerOverGameObject() const;
 
-  Button* pressedButton() const { return pressed_.Get(); }
-  InputField* focusedInputField() const { return focused_.Get(); }
+  Button* pressedButton() const;
+  InputField* focusedInputField() const;
   // Moves the focus (null clears it); the field losing it gets its onEndEdit.
   void SetFocus(InputField* field);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Utf8.h"
 
 namespace dt {
@@ -20,6 +21,8 @@ void InputField::ActivateInputField() {
     return;
   }
   focused_ = true;
+  // Focused from code: the event system must feed it the keys.
+  if (EventSystem* es = EventSystem::Current(); es && es->focusedInputField() != this) es->SetFocus(this);
 }
 
 void InputField::DeactivateInputField() {

@@ -23,7 +23,8 @@ class InputField : public Selectable {
   UiEvent<const std::string&> onEndEdit;
 
   bool isFocused() const { return focused_; }
-  void ActivateInputField();    // takes the focus (refused when not interactable)
+  // Takes the focus (refused when not interactable), from a press or from code.
+  void ActivateInputField();
   // Gives it up; onEndEdit runs if it had it, unless the field is being destroyed.
   void DeactivateInputField();
 

@@ -47,6 +47,11 @@ TEST_F(NamePanel, TypingGoesInOnlyWhileFocused) {
   EXPECT_EQ(ends, std::vector<std::string>{"Sami"});
   Type("x");
   EXPECT_EQ(field->text, "Sami");
+
+  field->ActivateInputField();  // focused from code, as when a panel opens on it
+  EXPECT_EQ(events.focusedInputField(), field);
+  Type("e");
+  EXPECT_EQ(field->text, "Samie");
 }
 
 TEST_F(NamePanel, BackspaceAndCharacterLimitWorkOnCharacters) {
