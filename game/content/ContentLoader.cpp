@@ -722,10 +722,6 @@ Loaded<T> LoadWith(const std::filesystem::path& path, const std::filesystem::pat
   return parse(text, name);
 }
 
-Loaded<LevelData> LoadLevelIn(const std::filesystem::path& path, const std::filesystem::path& base) {
-  return LoadWith<LevelData>(path, base, ParseLevel);
-}
-
 }  // namespace detail
 
 // ---- Public API.
@@ -769,21 +765,24 @@ Loaded<LevelManifest> ParseLevelManifest(std::string_view text, std::string_view
   return detail::ParseWith<LevelManifest>(text, file, detail::ReadManifest);
 }
 
-Loaded<LevelData> LoadLevel(const std::filesystem::path& path) { return detail::LoadLevelIn(path, ContentDir()); }
-Loaded<VehicleCatalogue> LoadVehicles(const std::filesystem::path& path) {
-  return detail::LoadWith<VehicleCatalogue>(path, ContentDir(), ParseVehicles);
+Loaded<LevelData> LoadLevel(const std::filesystem::path& path, const std::filesystem::path& base) {
+  return detail::LoadWith<LevelData>(path, base, ParseLevel);
 }
-Loaded<std::vector<CharactersData>> LoadCharacters(const std::filesystem::path& path) {
-  return detail::LoadWith<std::vector<CharactersData>>(path, ContentDir(), ParseCharacters);
+Loaded<VehicleCatalogue> LoadVehicles(const std::filesystem::path& path, const std::filesystem::path& base) {
+  return detail::LoadWith<VehicleCatalogue>(path, base, ParseVehicles);
 }
-Loaded<DayTable> LoadDays(const std::filesystem::path& path) {
-  return detail::LoadWith<DayTable>(path, ContentDir(), ParseDays);
+Loaded<std::vector<CharactersData>> LoadCharacters(const std::filesystem::path& path,
+                                                   const std::filesystem::path& base) {
+  return detail::LoadWith<std::vector<CharactersData>>(path, base, ParseCharacters);
 }
-Loaded<Settings> LoadSettings(const std::filesystem::path& path) {
-  return detail::LoadWith<Settings>(path, ContentDir(), ParseSettings);
+Loaded<DayTable> LoadDays(const std::filesystem::path& path, const std::filesystem::path& base) {
+  return detail::LoadWith<DayTable>(path, base, ParseDays);
 }
-Loaded<LevelManifest> LoadLevelManifest(const std::filesystem::path& path) {
-  return detail::LoadWith<LevelManifest>(path, ContentDir(), ParseLevelManifest);
+Loaded<Settings> LoadSettings(const std::filesystem::path& path, const std::filesystem::path& base) {
+  return detail::LoadWith<Settings>(path, base, ParseSettings);
+}
+Loaded<LevelManifest> LoadLevelManifest(const std::filesystem::path& path, const std::filesystem::path& base) {
+  return detail::LoadWith<LevelManifest>(path, base, ParseLevelManifest);
 }
 
 Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir) {
@@ -798,16 +797,16 @@ Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir) {
     return fail(std::move(message));
   };
 
-  auto vehicles = detail::LoadWith<VehicleCatalogue>(dir / "vehicles.json", dir, ParseVehicles);
+  auto vehicles = LoadVehicles(dir / "vehicles.json", dir);
   if (!vehicles) return fail(vehicles.error);
   all.vehicles = std::move(*vehicles);
-  auto characters = detail::LoadWith<std::vector<CharactersData>>(dir / "characters.json", dir, ParseCharacters);
+  auto characters = LoadCharacters(dir / "characters.json", dir);
   if (!characters) return fail(characters.error);
   all.characters = std::move(*characters);
-  auto days = detail::LoadWith<DayTable>(dir / "days.json", dir, ParseDays);
+  auto days = LoadDays(dir / "days.json", dir);
   if (!days) return fail(days.error);
   all.days = std::move(*days);
-  auto settings = detail::LoadWith<Settings>(dir / "settings.json", dir, ParseSettings);
+  auto settings = LoadSettings(dir / "settings.json", dir);
   if (!settings) return fail(settings.error);
   all.settings = std::move(*settings);
 
@@ -818,7 +817,7 @@ Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir) {
                       " characters, one per order card (settings.json: orderBoard.messageCanDisplayed)");
 
   const std::filesystem::path levelsDir = dir / "levels";
-  auto manifest = detail::LoadWith<LevelManifest>(levelsDir / "levels.json", dir, ParseLevelManifest);
+  auto manifest = LoadLevelManifest(levelsDir / "levels.json", dir);
   if (!manifest) return fail(manifest.error);
   // The next-level draw needs two normal levels to choose between.
   if (manifest->levels.size() < 2)
@@ -829,7 +828,7 @@ Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir) {
     const auto& names = pass == 0 ? manifest->levels : manifest->fuelLevels;
     const LevelKind kind = pass == 0 ? LevelKind::Normal : LevelKind::Fuel;
     for (const std::string& name : names) {
-      auto level = detail::LoadLevelIn(levelsDir / name, dir);
+      auto level = LoadLevel(levelsDir / name, dir);
       if (!level) return fail(level.error);
       if (level->kind != kind)
         return failLogged(level->file + ": kind: expected " + ToString(kind) + ", as it is listed under " +

@@ -40,13 +40,16 @@ Loaded<DayTable> ParseDays(std::string_view text, std::string_view file);
 Loaded<Settings> ParseSettings(std::string_view text, std::string_view file);
 Loaded<LevelManifest> ParseLevelManifest(std::string_view text, std::string_view file);
 
-// Load* read a file. Messages name it relative to ContentDir() when it lies inside, else as given.
-Loaded<LevelData> LoadLevel(const std::filesystem::path& path);
-Loaded<VehicleCatalogue> LoadVehicles(const std::filesystem::path& path);
-Loaded<std::vector<CharactersData>> LoadCharacters(const std::filesystem::path& path);
-Loaded<DayTable> LoadDays(const std::filesystem::path& path);
-Loaded<Settings> LoadSettings(const std::filesystem::path& path);
-Loaded<LevelManifest> LoadLevelManifest(const std::filesystem::path& path);
+// Load* read a file. Messages name it relative to `base` when it lies inside, else as given.
+Loaded<LevelData> LoadLevel(const std::filesystem::path& path, const std::filesystem::path& base = ContentDir());
+Loaded<VehicleCatalogue> LoadVehicles(const std::filesystem::path& path,
+                                      const std::filesystem::path& base = ContentDir());
+Loaded<std::vector<CharactersData>> LoadCharacters(const std::filesystem::path& path,
+                                                   const std::filesystem::path& base = ContentDir());
+Loaded<DayTable> LoadDays(const std::filesystem::path& path, const std::filesystem::path& base = ContentDir());
+Loaded<Settings> LoadSettings(const std::filesystem::path& path, const std::filesystem::path& base = ContentDir());
+Loaded<LevelManifest> LoadLevelManifest(const std::filesystem::path& path,
+                                        const std::filesystem::path& base = ContentDir());
 
 // Everything the scene needs: vehicles.json, characters.json, days.json, settings.json and the levels
 // listed in levels/levels.json, with the checks that span files (enough characters for a board of

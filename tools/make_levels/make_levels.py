@@ -377,7 +377,11 @@ class LevelMaker:
         axis = rng.choice(["x", "z"])
         count = town.columns if axis == "x" else town.rows
         base = town.origin[0] if axis == "x" else town.origin[2]
+        # Not through either end of the route: the vehicle stands at the start, and a train or a
+        # canal there would leave it no room.
+        ends = [k[0] if axis == "x" else k[2] for k in (knots[0], knots[-1])]
         lines = [base + (slot + 0.5) * town.pitch for slot in range(count)]
+        lines = [c for c in lines if all(abs(c - e) > 1.0 for e in ends)]
         driven = [knots[0]] + nodes[1:-1] + [knots[-1]]
         crossed = [c for c in lines if line_crossings(driven, axis, c)]
         rng.shuffle(lines)
@@ -867,9 +871,28 @@ class LevelMaker:
         }
 
 
+def dumps(value, indent=0):
+    """JSON with one object field per line and short arrays (a point, a list of names) on one line."""
+    pad = " " * indent
+    if isinstance(value, dict):
+        flat = json.dumps(value, ensure_ascii=False)
+        if len(flat) <= 110 and not any(isinstance(v, dict) for v in value.values()):
+            return flat
+        items = ['%s "%s": %s' % (pad, k, dumps(v, indent + 1)) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(value, list):
+        flat = json.dumps(value, ensure_ascii=False)
+        if all(not isinstance(v, (dict, list)) for v in value) and len(flat) <= 100:
+            return flat
+        if all(isinstance(v, list) and all(not isinstance(x, (dict, list)) for x in v) for v in value):
+            return "[\n" + ",\n".join(pad + " " + json.dumps(v) for v in value) + "\n" + pad + "]"
+        return "[\n" + ",\n".join(pad + " " + dumps(v, indent + 1) for v in value) + "\n" + pad + "]"
+    return json.dumps(value, ensure_ascii=False)
+
+
 def write(path, data):
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write(dumps(data))
         f.write("\n")
 
 
