@@ -1,0 +1,25 @@
+#pragma once
+// Command-line options of the `game` program. The flags are stable: tools, tests and CI use them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dt::app {
+struct Options {
+  bool headless = false;
+  bool canOpenWindow = false;  // --can-open-window: only report whether a window can be opened
+  bool progress = false;       // --progress: print what the bot does
+  int frames = -1;             // --frames N: stop after N frames (-1: until the game quits)
+  int autoplay = 0;            // --autoplay N: a bot plays N levels
+  std::optional<uint64_t> seed;
+  std::string saveDir;
+  std::string tracePath;
+  std::string screenshotPath;
+  int width = 720, height = 1280;
+};
+
+// Parses argv; on a bad flag returns nullopt and fills `error` with a line for the user.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
+}  // namespace dt::app
