@@ -3,10 +3,12 @@
 //   1. dynamic bodies step with the frame's scaled time (gravity, ground plane, friction, sleep);
 //   2. every mover (a collider with a Rigidbody on its object or an ancestor) is swept from its pose at
 //      the previous phase to its pose now, in sub-steps no longer than half the smallest extent of the
-//      larger of the two shapes tested, and every collider it touches on the way is found;
+//      larger of the two shapes tested (two movers move through the same sub-steps), and every
+//      collider it touches on the way is found; a turning kinematic mover follows the arc of its turn;
 //   3. trigger pairs (either side a trigger) get OnTriggerEnter once per entry and OnTriggerExit when
 //      they stop overlapping, solid pairs OnCollisionEnter/Exit; a trigger crossed within one frame gets
-//      both. Pairs of two static colliders are never tested.
+//      both, in the order the mover met things. Pairs of two static colliders are never tested; a
+//      static collider is tested where it stands.
 // Messages go to every effectively enabled component of each collider's object, and of the attached
 // Rigidbody's object when that is an ancestor. A collider that is disabled, deactivated or destroyed
 // (even only marked for destruction) drops its pairs without Exit, and a later overlap enters again.

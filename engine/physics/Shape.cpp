@@ -150,9 +150,16 @@ bool RayCast(const Shape& s, const Vector3& origin, const Vector3& dir, float ma
     normal = glm::normalize(origin + dir * distance - s.center);
     return true;
   }
+  Vector3 o = origin - s.center;
+  {
+    // Most boxes are nowhere near the ray: their bounding sphere says so before any slab work.
+    float r = s.BoundRadius();
+    float along = -glm::dot(o, dir);
+    Vector3 closest = o + dir * std::clamp(along, 0.0f, maxDistance);
+    if (glm::dot(closest, closest) > r * r) return false;
+  }
   // Slabs in the box's own frame.
   glm::mat3 m = Axes(s.rotation);
-  Vector3 o = origin - s.center;
   float tMin = -INFINITY, tMax = INFINITY;
   int enterAxis = -1;
   float enterSign = 1;
