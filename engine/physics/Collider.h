@@ -12,7 +12,6 @@
 namespace dt {
 class Rigidbody;
 class PhysicsWorld;
-class Physics;
 
 // An axis-aligned box in world space.
 struct Bounds {
@@ -50,7 +49,6 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend class Physics;
   void OnEnable() final;
   void OnDisable() final;
 

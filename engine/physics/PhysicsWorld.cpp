@@ -139,6 +139,15 @@ void PhysicsWorld::OnPhysicsPhase() {
     }
   }
 
+  // Pairs whose collider went away, was re-enabled or is out of this phase are dropped silently.
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    Collider* a = it->second.a.Get();
+    Collider* b = it->second.b.Get();
+    bool valid = a && b && a->phaseStamp_ == phase && b->phaseStamp_ == phase && a->epoch_ == it->second.epochA &&
+                 b->epoch_ == it->second.epochB;
+    it = valid ? std::next(it) : pairs_.erase(it);
+  }
+
   // Narrow phase: every mover against every collider whose bounds its sweep reaches. Two movers are
   // tested once, both moving through the same sub-steps.
   struct Found {
@@ -186,15 +195,6 @@ void PhysicsWorld::OnPhysicsPhase() {
   // Events in the order the movers reached things along their way.
   std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.t < y.t; });
 
-  // Pairs whose collider went away, was re-enabled or is out of this phase are dropped silently.
-  for (auto it = pairs_.begin(); it != pairs_.end();) {
-    Collider* a = it->second.a.Get();
-    Collider* b = it->second.b.Get();
-    bool valid = a && b && a->phaseStamp_ == phase && b->phaseStamp_ == phase && a->epoch_ == it->second.epochA &&
-                 b->epoch_ == it->second.epochB;
-    it = valid ? std::next(it) : pairs_.erase(it);
-  }
-
   std::vector<Event> events;
   auto makeEvent = [&](Event::Kind kind, Collider* a, Collider* b, const Vector3& point) {
     Event ev;
@@ -211,7 +211,6 @@ void PhysicsWorld::OnPhysicsPhase() {
   auto enterKind = [](bool trigger) { return trigger ? Event::Kind::TriggerEnter : Event::Kind::CollisionEnter; };
   auto exitKind = [](bool trigger) { return trigger ? Event::Kind::TriggerExit : Event::Kind::CollisionExit; };
 
-  std::vector<uint64_t> seenKeys;
   for (const Found& f : found) {
     Collider* a = entries[f.i].collider;
     Collider* b = entries[f.j].collider;
@@ -228,7 +227,6 @@ void PhysicsWorld::OnPhysicsPhase() {
       makeEvent(enterKind(trigger), a, b, f.point);
       if (f.atEnd) {
         pairs_[key] = Pair{a, b, a->epoch_, b->epoch_, trigger, phase};
-        seenKeys.push_back(key);
       } else {
         makeEvent(exitKind(trigger), a, b, f.point);
       }
@@ -313,7 +311,7 @@ void PhysicsWorld::Dispatch(const Event& ev) {
 void PhysicsWorld::StepBodies(std::vector<Entry>& entries, float dt) {
   if (!(dt > 0)) return;
   std::vector<Collider*> cols;
-  for (Rigidbody* rbp : std::vector<Rigidbody*>(physics::LiveBodies())) {
+  for (Rigidbody* rbp : physics::LiveBodies()) {
     Rigidbody& rb = *rbp;
     GameObject& go = rb.gameObject();
     if (&go.world() != &world_ || rb.isKinematic || rb.IsPendingDestroy() || go.IsPendingDestroy()) continue;

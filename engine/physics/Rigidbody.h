@@ -27,6 +27,7 @@ class Rigidbody : public Component {
 
   bool isKinematic = false;
   bool useGravity = true;
+  // Kept up to date for dynamic bodies; a kinematic body's are whatever the game sets (unused).
   Vector3 velocity{0, 0, 0};         // world units per second
   Vector3 angularVelocity{0, 0, 0};  // radians per second about world axes
   float mass = 1;                    // <= 0 is logged and treated as 1
