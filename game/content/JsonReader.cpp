@@ -32,9 +32,13 @@ struct ErrorLocator {
 
 // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while parsing
 // value - invalid literal; last read: 'tru'" -> "syntax error while parsing value - invalid ...".
+// Bytes of the broken input that are not printable ASCII show as '?', so the message stays one clean line.
 std::string ShortReason(const std::string& what) {
   size_t at = what.find(": ", what.find("parse error"));
-  return at == std::string::npos ? what : what.substr(at + 2);
+  std::string reason = at == std::string::npos ? what : what.substr(at + 2);
+  for (char& c : reason)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  return reason;
 }
 
 }  // namespace
