@@ -99,6 +99,9 @@ class World {
     World& w_;
   };
 
+  // Destroys every object now, survivors included, with the usual OnDisable/OnDestroy (end of a run).
+  void DestroyAllObjects() { Teardown(false); }
+
   void RunFrame(double realStep);
   // Delivers OnApplicationPause to every effectively enabled component.
   void SetApplicationPaused(bool paused);
