@@ -1,0 +1,252 @@
+#pragma once
+// The game controller: status, panels, start-up and home screen, level start, win, crash, pause,
+// continue, retry and exit, level selection and the vehicle catalogue. One per scene, reached
+// through `instance`. Most fields are scene data that the scene builder fills before Awake.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/fx/Animator.h"
+#include "engine/fx/BlurEffect.h"
+#include "engine/fx/Material.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+#include "engine/spline/SplineAnimate.h"
+#include "engine/tasks/Routine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/audio/AudioClip.h"
+#include "game/flow/GameEnums.h"
+
+class SoundManager;
+class Hurdle;
+class HealthPoint;
+class CustomerRating;
+
+class GameManger : public dt::Component {
+ public:
+  // ---- Records of the catalogue and the day table.
+  // One per vehicle type, indexed by VehicleTypes.
+  struct VehicleData {
+    VehicleTypes vehicleType = VehicleTypes::SCOOTER;
+    std::vector<PickUpTypes> pickUp;
+    float movementSpeed = 25;
+    int fuelingCost = 500;
+    dt::AudioClipRef carEngineSound;
+    dt::AudioClipRef vehicleStartEngineSound;
+    // Whether this type can carry the delivery kind.
+    bool Check(PickUpTypes PT) const;
+  };
+  // One per vehicle of the catalogue; its index in vehicleModels identifies it everywhere.
+  struct Cars {
+    dt::Prefab vehicle;  // the model; carries a BreakLight
+    bool isOnGift = false;
+    VehicleTypes VehicleType = VehicleTypes::SCOOTER;
+    int health = 3;
+    int repairCost = 500;
+    int totalUgrade = 2;
+    int upgradingCost = 500;
+    int speedIncreaseAmount = 3;
+    int vehicleCost = 1000;
+    bool onWatchAD = false;
+  };
+  struct CharactersData {
+    dt::Prefab characterModel;
+    dt::SpritePtr profilePic;
+    std::string name;
+  };
+  struct DayClass {
+    Day day = Day::DAY_1;
+    int totallvl = 0;
+  };
+
+  // ---- Statics: the only game state that outlives a scene load.
+  static inline GameManger* instance = nullptr;
+  static inline bool isDayComplete = false;  // a day summary was shown: the next home shows rate-us
+  static inline bool isNewPurchase = false;  // a vehicle was newly obtained: the next home announces it
+
+  // ---- Flow.
+  bool isDebugConsole = true;
+  GameStaus gameStatus = GameStaus::None;
+  std::vector<dt::Handle<dt::GameObject>> multiCamera;
+  int cameraIndex = 0;
+  dt::Handle<dt::GameObject> playerModel;
+  dt::Handle<dt::Image> touchpad;
+  dt::Prefab explosion;
+  dt::Handle<dt::Text> promptText;
+  dt::Handle<dt::GameObject> promptParent;
+  dt::Handle<dt::GameObject> dummyCar;
+  VehicleTypes currentVehicle = VehicleTypes::SCOOTER;
+  LevelState levelState = LevelState::Normal;
+  dt::Handle<dt::SplineAnimate> splineAnimate;  // taken from playerModel in Awake
+  int orderAcceptedPrice = 0;
+  dt::MaterialRef redMaterial, grayMaterial;
+  // Addresses opened by PrivacyPolicy() and RateUs().
+  std::string privacyPolicyUrl, storePageUrl;
+  float loadingTime = 5;  // the loading panel's time; the home sequence only hides the panel
+
+  // ---- Panels.
+  dt::Handle<dt::GameObject> menuPanel, loadingPanel, exitPanel, levelWinPanel, levelFailPanel, levelPausePanel,
+      gameplayPanel;
+  dt::Handle<dt::Image> loadingFill;
+  dt::Handle<dt::GameObject> rateUsPanel;
+  dt::Handle<dt::GameObject> gameplayHandPoint, fullPlayButton;
+  dt::Handle<dt::BlurEffect> uiBlur;
+  dt::Handle<dt::GameObject> winParticle;
+  std::vector<dt::Handle<dt::GameObject>> all_particles;
+  std::vector<dt::Handle<dt::GameObject>> hideAtTutotial;
+  dt::Handle<dt::GameObject> tutorialFadeImage, shopButtonHighlight, shopButtonHand;
+  std::vector<dt::Handle<dt::Animator>> menuButtonsAnimator;
+  dt::Handle<dt::GameObject> checkPointText;
+  std::vector<dt::Handle<dt::GameObject>> noThanksButton;
+
+  // ---- Level selection.
+  std::vector<dt::Handle<dt::GameObject>> levels;      // index = "CompleteLevel"
+  std::vector<dt::Handle<dt::GameObject>> fuelLevels;  // index = "FuelLevelCounter"
+  int levelRandomParcentage = 75;
+  bool isRandomLevel = false;
+  dt::Handle<dt::GameObject> DotsParent;
+
+  // ---- Passengers and trip HUD.
+  std::vector<dt::Handle<dt::GameObject>> passengers;
+  std::vector<dt::Handle<dt::Text>> remainingPassengerText;
+  int tempPassagerNumber = 0, totalPassenger = 0, totalDropPassenger = 0;
+  dt::Handle<dt::GameObject> dropDistanceUIParent;
+  dt::Handle<dt::Image> dropDistanceFill;
+  int currentPathTotalDots = 0, pickDotCounter = 0;
+  dt::Handle<dt::Text> carSpeedDisplay;
+  std::vector<dt::Handle<CustomerRating>> customerRating;
+
+  // ---- Sound and vibration buttons.
+  dt::Handle<dt::Image> muteButton, vibrateButton;
+  dt::SpritePtr soundOnSprite, soundOffSprite, vibrateOffSprite, vibrateOnSprite;
+  dt::Handle<SoundManager> soundManager;  // set at start-up
+
+  // ---- Comments and player name.
+  dt::Handle<dt::Text> commentTextDisplay;
+  dt::Handle<dt::GameObject> commentTextParent;
+  dt::Handle<dt::Image> emojiComment;
+  std::vector<dt::SpritePtr> emoji;
+  std::vector<dt::Handle<dt::Text>> userNameDisplay;
+  dt::Handle<dt::GameObject> userPanel;
+  dt::Handle<dt::InputField> userNameFeild;
+  dt::Handle<dt::Text> validationText;
+
+  // ---- Catalogue.
+  std::vector<VehicleData> vehicleData;  // indexed by VehicleTypes
+  std::vector<Cars> vehicleModels;
+  std::vector<CharactersData> passengersCharacters;
+  int activePassenger = 0;
+
+  // ---- Day cycle.
+  std::vector<DayClass> dayData;
+  dt::Prefab lvlIndicatorTemplate;
+  int totalLvlIndicatorCanbeDisplayed = 6;
+  int _checkDay = 0;  // levels of the current day; written by the day bar
+  dt::Handle<dt::GameObject> dayCompletePanel;
+  std::vector<dt::Handle<dt::Text>> totalRidesDislpay, totalFuelDislpay, totalIncomeDislpay, totalDayDislpay;
+  int totalDayRides = 0, totalDayFuel = 0, totalDayIncome = 0, totalDayCount = 0;
+  BoxInnerType boxType = BoxInnerType::SIMPLE;
+
+  // ---- Level-win gift vehicle and gift panel.
+  dt::SpritePtr giftOutlineSprite, giftFillSprite, coinGiftSprite;
+  dt::Handle<dt::Image> claimGiftImage;
+  dt::Handle<dt::GameObject> simpleClaimRewardButton, skipRewardButton, claimRewardButton, coinClaimRewardButton;
+  dt::Handle<dt::Text> amountDisplay;
+  dt::Handle<dt::GameObject> giftCarPalacement, giftCar3DParent;
+  dt::Handle<dt::Image> carGiftRawImage;
+  dt::Vector3 smallVehicle{-1, 0, 1.9f}, midVehicle{-0.5f, 0.4f, 0.6f}, largeVehicle{0, 0, 0};
+  int maxTap = 5;
+  dt::Handle<dt::GameObject> claimGiftPanel, tapToOpenRewardPanel;
+
+  // ---- Revive.
+  float rivivePanelTime = 3;
+  dt::Handle<dt::GameObject> rivivePanel, failScreen;
+  dt::Handle<dt::Image> riviveTimerFill;
+  dt::Handle<dt::Text> countdownReviveText;
+  std::vector<dt::Handle<Hurdle>> trafficHurdle;
+  std::vector<dt::MaterialRef> riviveMeshMat, originalMeshMat;
+
+  // ---- Vehicle health.
+  dt::Prefab healthPointTemplate;
+  dt::Handle<dt::GameObject> healthPointContainer;
+  int maxHealth = 3, remainingHealth = 3;
+  std::vector<dt::Handle<HealthPoint>> healthPointList;
+  dt::Handle<dt::GameObject> maintenanceVehicleShopButton;
+  std::vector<dt::Handle<dt::Text>> maintenanceCostDisplay;
+  dt::Handle<dt::GameObject> carNeedMaintenanceObj, carShopButton, repairHealthEffect;
+  dt::Handle<dt::Animator> vehicleWorkAnimator;
+
+  // ---- Lifecycle.
+  void Awake() override;
+  void Start() override;  // the start-up sequence
+  void OnDestroy() override;
+
+  // ---- Flow operations.
+  void Home();
+  // Checks the level restrictions and the vehicle's health, then starts the level-start animation.
+  void Play();
+  dt::Routine LevelWin(bool flag, float _stay);
+  dt::Routine GameOver(bool flag);
+  void PausePanelController(bool flag);
+  // Loads the next normal level without reloading the scene.
+  void ContinueMission();
+  // Reloads the scene "Game" (asynchronously: the next frame builds it).
+  void Retry();
+  // 1 quits, 0 toggles the exit panel; every value plays the click and vibrates.
+  void ExitContoller(int value);
+  void All_Panel_Off();
+  void CameraController();
+  void BlurOnOff();
+  void PrivacyPolicy();
+  void RateUs();
+  void CallRefreshOrders();
+  void OnLevelWinTuto();
+  dt::Routine NewCarObjective();
+  dt::Routine AnimationMenu(float _time);
+
+  // ---- Level selection.
+  void LevelControllerGameplay();
+  void FuelLevelControllerGameplay();
+  // After a normal win and after the day's fuel level: sequential first, then drawn at random.
+  void ChooseNextLevel();
+  // When a day ends: the next fuel level in order, then drawn at random.
+  void AdvanceFuelLevel();
+
+  // ---- Vehicle health (the maintenance view and the revive come with the health screens).
+  void LoadHealth(int _index);
+  void RemoveHealthPoint();
+  void AddHealthPoint();
+  dt::Routine RivivePanelController();
+
+  // ---- Trip HUD.
+  void UpdatePassengerUI();
+  bool CheckRemainingPassanger();
+  void CalculatePathDistance(bool flag);
+  void UpdateCarSpeedUI(float speed);
+  void UpdateCustomerRatingUI(int stars);
+  dt::Routine DisplayMassage(std::string massege, float massageDisapearedTime);
+
+  // ---- Day summary.
+  void DayCompletePanel(bool flag);
+
+ private:
+  dt::Routine LoadingController();
+  dt::Routine CarNeedMaintenanceObjective();
+  dt::Routine NextPassenger(float _time);
+  dt::Routine RotateZGradually(float targetZ, float duration, dt::GameObject* ob);
+  // After `Delay` seconds of real time (whole milliseconds) shows or hides `target`; ignores the time
+  // scale and is never cancelled.
+  void ObjectActivator(dt::GameObject* target, float Delay, bool flag);
+  bool RandomLevelController();
+  // A stored level index outside its list (a hand-edited save) is logged, replaced by 0 and saved back.
+  int ValidLevelIndex(std::string_view key, size_t count, const char* what);
+
+  int vehicleHpIndex = 0;
+  int resetHpCashAmount = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Plays the one-shot effects, sets the music volume, mutes everything and drives vibration. One per
+// scene, reached through `instance`. Neither mute nor the vibration setting is saved.
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Component.h"
+#include "game/flow/GameEnums.h"
+
+class SoundManager : public dt::Component {
+ public:
+  static inline SoundManager* instance = nullptr;
+
+  dt::Handle<dt::AudioSource> generealAudioSource;  // every one-shot
+  dt::Handle<dt::AudioSource> bgmAudioSource;       // the music loop
+  SoundState vibrateState = SoundState::VibrateOn;
+  dt::AudioClipRef cashAudioClip, buttonClip, carSkid, carCrash, collect, carBrake, startEngineSound;
+  std::vector<dt::AudioClipRef> propHitSound;
+  dt::AudioClipRef repairDone;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // Plays `clip` once over whatever the general source plays; nothing without a clip or source.
+  void PlayGeneralAudioClip(const dt::AudioClipRef& clip);
+  void PlayButtonSound();
+  void PlayCollectSound();
+  void PlayRepairDoneSound();
+  // A random one of propHitSound, then a vibration (when vibration is on).
+  void PlayPropHitSound();
+  void BGM_Volume_Controller(float value);
+  // Listener volume 0 <-> 1 with the mute button's sprite; any other volume is left alone.
+  void MuteGame();
+  // check 1 vibrates while vibration is on; check 0 toggles the setting (not in state `none`).
+  void VibrateController(int check);
+};
