@@ -44,20 +44,16 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 }
 
 GameObject* World::Instantiate(const Prefab& prefab, Transform* parent, bool activate) {
-  if (!prefab) {
-    Debug::LogError("Instantiate: the template is empty");
-    return nullptr;
-  }
-  ConstructionScope scope(*this);
-  GameObject* root = CreateGameObject(prefab.name(), parent);
-  root->prefab_ = prefab;
-  prefab.Build(*root);
-  if (!activate) root->SetActive(false);
-  return root;
+  return Build(prefab, parent, activate, nullptr, nullptr);
 }
 
 GameObject* World::Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
                                Transform* parent, bool activate) {
+  return Build(prefab, parent, activate, &position, &rotation);
+}
+
+GameObject* World::Build(const Prefab& prefab, Transform* parent, bool activate, const Vector3* position,
+                         const Quaternion* rotation) {
   if (!prefab) {
     Debug::LogError("Instantiate: the template is empty");
     return nullptr;
@@ -67,8 +63,8 @@ GameObject* World::Instantiate(const Prefab& prefab, const Vector3& position, co
   root->prefab_ = prefab;
   prefab.Build(*root);
   // The builder sets local values relative to the root; the copy is then placed in the world.
-  root->transform_.SetPosition(position);
-  root->transform_.SetRotation(rotation);
+  if (position) root->transform_.SetPosition(*position);
+  if (rotation) root->transform_.SetRotation(*rotation);
   if (!activate) root->SetActive(false);
   return root;
 }

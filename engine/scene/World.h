@@ -120,6 +120,8 @@ class World {
   friend class Transform;
   void OnParentChanged(GameObject& go);
   void EndConstruction();
+  GameObject* Build(const Prefab& prefab, Transform* parent, bool activate, const Vector3* position,
+                    const Quaternion* rotation);
   void Refresh(Component& c);
   void RefreshSubtree(GameObject& root);
   void UpdateHierarchyFlags(GameObject& go, bool parentActive, std::vector<GameObject*>& changed);
