@@ -502,11 +502,12 @@ class LevelMaker:
             for j in range(rng.randint(1, 3)):  # coins come in short rows along the lane
                 money.append(r3(with_y(spline.position(d - 3 + 3 * j), TRIGGER_Y)))
         level["money"] = money
-        gifts = []
         d = claims.pick(rng, L * 0.3, L * 0.9, 3, "gift")
-        if d is not None:
-            gifts.append(r3(with_y(spline.position(d), TRIGGER_Y)))
-        level["gifts"] = gifts
+        if d is None:
+            d = claims.pick(rng, 25, L - 10, 2, "gift")
+        if d is None or not money:
+            return None  # every level has a gift and some money: lay it out again
+        level["gifts"] = [r3(with_y(spline.position(d), TRIGGER_Y))]
 
         level["bridges"] = [{
             "name": "bridge_%d" % (k + 1),

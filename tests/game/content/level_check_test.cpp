@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/spline/Spline.h"
 #include "game/content/ContentLoader.h"
 #include "tools/level_check/LevelCheck.h"
 
@@ -218,6 +220,40 @@ TEST(LevelCheck, ContentFolderReportsUnreadableFilesAndChecksTheRest) {
   ASSERT_EQ(report.unreadable.size(), 1u) << "a content set with no fuel level does not load";
   EXPECT_EQ(report.unreadable[0], "levels/levels.json: fuelLevels: expected at least 1 fuel level");
   std::filesystem::remove_all(dir);
+}
+
+// The layout the generator promises, beyond what the checker demands of any level.
+TEST(ShippedLevels, CoverTheirRoutes) {
+  auto all = LoadAllContent();
+  ASSERT_TRUE(all.ok()) << all.error;
+  std::vector<const LevelData*> levels;
+  for (const auto& l : all->levels) levels.push_back(&l);
+  for (const auto& l : all->fuelLevels) levels.push_back(&l);
+  for (const LevelData* level : levels) {
+    SCOPED_TRACE(level->file);
+    dt::Spline route(level->route.knots, level->route.closed);
+    EXPECT_GE(route.Length(), 300.0f);
+    EXPECT_LE(route.Length(), 700.0f);
+    EXPECT_GE(level->checkpoints.size(), 1u);
+    EXPECT_GE(level->money.size(), 1u);
+    EXPECT_GE(level->gifts.size(), 1u);
+    EXPECT_GE(level->hurdles.size(), 2u);
+    // Dots run the whole way, about 3 m apart.
+    std::vector<float> at;
+    for (const auto& g : level->dotGroups)
+      for (const auto& d : g.dots) at.push_back(route.NearestDistance(d));
+    std::sort(at.begin(), at.end());
+    ASSERT_FALSE(at.empty());
+    EXPECT_LT(at.front(), 6.0f);
+    EXPECT_GT(at.back(), route.Length() - 6.0f);
+    float widest = 0;
+    for (size_t i = 1; i < at.size(); ++i) widest = std::max(widest, at[i] - at[i - 1]);
+    EXPECT_LT(widest, 3.5f);
+    if (level->fuelStation) {
+      EXPECT_GT(route.NearestDistance(level->fuelStation->trigger.position), route.Length() - 15.0f)
+          << "the station stands at the end of the route";
+    }
+  }
 }
 
 TEST(LevelCheck, ExitCodes) {

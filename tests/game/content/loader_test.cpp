@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -156,6 +158,47 @@ TEST(Loader, SyntaxErrorNamesLineAndColumn) {
     EXPECT_NE(r.error.find("odd.json: "), std::string::npos);
     EXPECT_NE(r.error.find("expected valid JSON"), std::string::npos) << r.error;
   }
+}
+
+// Damaged copies of a shipped level (cut short, bytes changed, values swapped for other types) are
+// rejected with a message or, rarely, still valid; never a crash or an exception.
+TEST(Loader, SurvivesDamagedFiles) {
+  auto manifest = LoadLevelManifest(ContentDir() / "levels" / "levels.json");
+  ASSERT_TRUE(manifest.ok()) << manifest.error;
+  std::ifstream in(ContentDir() / "levels" / manifest->levels[0]);
+  std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(original.size(), 1000u);
+  ASSERT_TRUE(ParseLevel(original, "d.json").ok());
+
+  std::mt19937 rng(7);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const char* replacements[] = {"null", "\"x\"", "-1", "1e39", "[]", "{}", "true", "[1,2]", "0.5", "\"\xc3\""};
+  dt::LogCapture quiet;
+  int rejected = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::string text = original;
+    switch (i % 3) {
+      case 0:
+        text.resize(pick(text.size()));
+        break;
+      case 1:
+        for (int k = 0; k < 4; ++k) text[pick(text.size())] = char(pick(256));
+        break;
+      default: {
+        // Replace one value after a colon with a value of another kind.
+        size_t colon = text.find(':', pick(text.size()));
+        if (colon == std::string::npos) colon = text.find(':');
+        size_t end = text.find_first_of(",}\n", colon + 1);
+        text.replace(colon + 1, end - colon - 1, replacements[pick(std::size(replacements))]);
+      }
+    }
+    auto level = ParseLevel(text, "d.json");
+    if (!level.ok()) {
+      ++rejected;
+      EXPECT_EQ(level.error.rfind("d.json: ", 0), 0u) << level.error;
+    }
+  }
+  EXPECT_GT(rejected, 200);
 }
 
 // The other files: one representative fault each, where the rule is the loader's own.
