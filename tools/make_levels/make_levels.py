@@ -391,7 +391,9 @@ class LevelMaker:
             pool = [c for c in (crossed if rng.random() < 0.85 else lines) if c not in taken]
             return pool[0] if pool and rng.random() < chance else None
         water_line = choose(0.85, [])
-        rail_line = choose(0.65, [water_line])
+        # The first two levels teach the controls: no trains yet.
+        first = self.kind == "normal" and self.index < 2
+        rail_line = choose(0.0 if first else 0.65, [water_line])
         town.water = (axis, water_line) if water_line is not None else None
         town.railway = (axis, rail_line) if rail_line is not None else None
 
@@ -468,6 +470,11 @@ class LevelMaker:
             boundaries.sort()
         for _, (pd, dd) in enumerate(stops):
             passengers.append(self.passenger(town, spline, pd, dd, len(passengers)))
+        strips = [st[1] for st in (town.water, town.railway) if st]
+        for p in passengers:
+            for b in (p["pickBuilding"]["position"], p["dropBuilding"]["position"]):
+                if any(abs((b[0] if axis == "x" else b[2]) - c) <= STRIP_WIDTH / 2 + 5 for c in strips):
+                    return None  # a stop between the canal and the railway: no room for its building
         for d, _ in boundaries:
             claims.claim(d - 3, d + 3, "path")
 
@@ -583,7 +590,22 @@ class LevelMaker:
             s = right_of(t) if side == "Right" else mul(right_of(t), -1)
             return p, t, s
 
-        pick_side, drop_side = rng.choice(["Left", "Right"]), rng.choice(["Left", "Right"])
+        strips = [st[1] for st in (town.water, town.railway) if st]
+        axis = (town.water or town.railway or ("x", None))[0]
+
+        def side_for(d):
+            # The building goes into the block on that side; a block cut by the canal or the
+            # railway has no room for it, so such a side is swapped for the other one.
+            side = rng.choice(["Left", "Right"])
+            for _ in range(2):
+                p, _t, s = point(d, side)
+                b = add(p, mul(s, BUILDING_OFFSET))
+                if all(abs((b[0] if axis == "x" else b[2]) - c) > STRIP_WIDTH / 2 + 5 for c in strips):
+                    return side
+                side = "Left" if side == "Right" else "Right"
+            return side
+
+        pick_side, drop_side = side_for(pd), side_for(dd)
         pp, pt, ps = point(pd, pick_side)
         dp, dt, ds = point(dd, drop_side)
         shop = {kind: rng.choice(models) for kind, models in PICK_BUILDINGS.items()}
