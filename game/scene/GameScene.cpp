@@ -1,0 +1,504 @@
+#include "game/scene/GameScene.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/fx/Animator.h"
+#include "engine/fx/BlurEffect.h"
+#include "engine/fx/Camera.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/World.h"
+#include "engine/spline/SplineAnimate.h"
+#include "engine/spline/SplineContainer.h"
+#include "engine/ui/Ui.h"
+#include "game/ads/AdsHandler.h"
+#include "game/content/ContentLoader.h"
+#include "game/driving/Car_Random.h"
+#include "game/driving/MovementContoller.h"
+#include "game/driving/PlayerController.h"
+#include "game/economy/CarShop.h"
+#include "game/economy/CoinSystem.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SoundManager.h"
+#include "game/orders/OrderMassageHandler.h"
+#include "game/progression/LevelProgress.h"
+#include "game/progression/TutorialController.h"
+#include "game/progression/WelcomeScreenHandler.h"
+#include "game/scene/SceneAssets.h"
+
+using namespace dt;
+namespace assets = scene_assets;
+
+namespace {
+
+// The content is read once per content folder and kept: it is data of the scene, not game state,
+// and the scene is rebuilt after every level.
+const content::GameContent& Content() {
+  static std::optional<content::GameContent> cached;
+  static std::string cachedDir;
+  std::string dir = content::ContentDir().string();
+  if (!cached || dir != cachedDir) {
+    cachedDir = dir;
+    auto loaded = content::LoadAllContent(content::ContentDir());
+    if (loaded) {
+      cached = std::move(*loaded);
+    } else {
+      Debug::LogError("The scene \"Game\" is built without levels or vehicles: the content did not load (" +
+                      loaded.error + ")");
+      cached = content::GameContent{};
+    }
+  }
+  return *cached;
+}
+
+template <class To, class From>
+To As(From v) {
+  return static_cast<To>(static_cast<int>(v));
+}
+
+const Color kPanel = Color::Hex("#1B2838E6");
+const Color kButton = Color::Hex("#F5B942");
+const Color kWhite{1, 1, 1, 1};
+
+// Binds a control to an operation of the controller; the binding dies with the controller.
+template <class Fn>
+void Bind(Button* button, const dt::Object* owner, Fn fn) {
+  if (button) button->onClick.AddListener(owner, fn);
+}
+
+// ---- world objects
+
+std::vector<Handle<GameObject>> BuildCameras(World& world, GameManger& gm) {
+  struct View {
+    const char* name;
+    Vector3 position;
+    Vector3 euler;
+  } views[] = {{"Main Camera", {0, 18, -16}, {45, 0, 0}},
+               {"Top Camera", {0, 40, -4}, {80, 0, 0}},
+               {"Low Camera", {0, 6, -12}, {18, 0, 0}}};
+  std::vector<Handle<GameObject>> cameras;
+  for (auto& v : views) {
+    GameObject* go = world.CreateGameObject(v.name);
+    go->transform().localPosition = v.position;
+    go->transform().SetLocalEulerAngles(v.euler);
+    go->AddComponent<Camera>();
+    cameras.emplace_back(go);
+  }
+  gm.uiBlur = cameras[0]->AddComponent<BlurEffect>();
+  for (size_t i = 1; i < cameras.size(); ++i) cameras[i]->SetActive(false);
+  return cameras;
+}
+
+GameObject* BuildPlayer(World& world, const content::Settings& settings, GameManger& gm) {
+  GameObject* player = world.CreateGameObject("Player");
+  auto* spline = player->AddComponent<SplineAnimate>();
+  spline->loopMode = SplineAnimate::LoopMode::Once;
+  // The vehicle stands until the touch pad is held: the movement controller enables the animator.
+  spline->SetEnabled(false);
+
+  auto* movement = player->AddComponent<MovementContoller>();
+  GameObject* engine = world.CreateGameObject("EngineSound", &player->transform());
+  auto* engineSource = engine->AddComponent<AudioSource>();
+  engineSource->loop = true;
+  engineSource->playOnAwake = false;
+  engineSource->volume = 0.2f;
+  movement->audioSource = engineSource;
+
+  auto* controller = player->AddComponent<PlayerController>();
+  controller->carColliderSize = settings.player.carColliderSize;
+  controller->bikieColliderSize = settings.player.bikieColliderSize;
+  controller->truckColliderSize = settings.player.truckColliderSize;
+
+  auto* placer = player->AddComponent<Car_Random>();
+  placer->random = settings.carRandom.random;
+  GameObject* carPosition = world.CreateGameObject("CarPosition", &player->transform());
+  world.CreateGameObject("Effects", &carPosition->transform());
+  placer->carPosition = carPosition;
+
+  GameObject* detector = world.CreateGameObject("CollisionDetector", &player->transform());
+  detector->tag = "Player";
+  auto* box = detector->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = settings.player.bikieColliderSize;
+  box->center = Vector3(0, box->size.y * 0.5f, 0);
+  auto* body = detector->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  controller->collisionDetector = detector;
+
+  GameObject* fuelSign = world.CreateGameObject("FuelVehicleCanvas", &player->transform());
+  fuelSign->transform().localPosition = Vector3(0, 3.5f, 0);
+  fuelSign->SetActive(false);
+  controller->fuelVehicleCanvas = fuelSign;
+
+  GameObject* smoke = world.CreateGameObject("NeedMaintenanceParticles", &player->transform());
+  smoke->AddComponent<ParticleSystem>()->color = Color::Hex("#555555");
+  smoke->SetActive(false);
+  controller->needMaintenanceParticles = smoke;
+
+  gm.playerModel = player;
+  return player;
+}
+
+GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData& data) {
+  GameObject* level = world.CreateGameObject(data.name, parent);
+  GameObject* route = world.CreateGameObject("Route", &level->transform());
+  route->AddComponent<SplineContainer>()->SetKnots(data.route.knots, data.route.closed);
+
+  // The dots shown when play starts sit under "DotsParent"; the others wait, hidden, for their stretch.
+  GameObject* dotsParent = world.CreateGameObject("DotsParent", &level->transform());
+  dotsParent->tag = "DotsParent";
+  GameObject* laterDots = world.CreateGameObject("RouteDots", &level->transform());
+  for (const auto& group : data.dotGroups) {
+    GameObject* g = world.CreateGameObject(group.name, group.inDotsParent ? &dotsParent->transform()
+                                                                          : &laterDots->transform());
+    if (!group.inDotsParent) g->SetActive(false);
+    for (const Vector3& p : group.dots) {
+      GameObject* dot = world.CreateGameObject("Dot", &g->transform());
+      dot->transform().SetPosition(p);
+    }
+  }
+  // Passengers in content order: the tag search returns them in creation order, the serving order.
+  for (const auto& p : data.passengers) {
+    GameObject* passenger = world.CreateGameObject(p.name, &level->transform());
+    passenger->tag = "Passenger";
+    passenger->transform().SetPosition(p.pickStop);
+  }
+  if (data.fuelStation) {
+    GameObject* station = world.CreateGameObject("FuelStation", &level->transform());
+    station->transform().SetPosition(data.fuelStation->position);
+    station->transform().SetLocalEulerAngles(Vector3(0, data.fuelStation->rotationY, 0));
+  }
+  return level;
+}
+
+void FillCatalogue(GameManger& gm, const content::GameContent& c) {
+  for (const auto& v : c.vehicles.vehicleData) {
+    GameManger::VehicleData d;
+    d.vehicleType = As<VehicleTypes>(v.vehicleType);
+    for (auto p : v.pickUp) d.pickUp.push_back(As<PickUpTypes>(p));
+    d.movementSpeed = v.movementSpeed;
+    d.fuelingCost = v.fuelingCost;
+    d.carEngineSound = assets::Clip(v.carEngineSound);
+    d.vehicleStartEngineSound = assets::Clip(v.vehicleStartEngineSound);
+    gm.vehicleData.push_back(std::move(d));
+  }
+  for (size_t i = 0; i < c.vehicles.cars.size(); ++i) {
+    const auto& car = c.vehicles.cars[i];
+    GameManger::Cars entry;
+    entry.vehicle = assets::VehiclePrefab(car, int(i));
+    entry.isOnGift = car.isOnGift;
+    entry.VehicleType = As<VehicleTypes>(car.VehicleType);
+    entry.health = car.health;
+    entry.repairCost = car.repairCost;
+    entry.totalUgrade = car.totalUgrade;
+    entry.upgradingCost = car.upgradingCost;
+    entry.speedIncreaseAmount = car.speedIncreaseAmount;
+    entry.vehicleCost = car.vehicleCost;
+    entry.onWatchAD = car.onWatchAD;
+    gm.vehicleModels.push_back(std::move(entry));
+  }
+  for (const auto& ch : c.characters)
+    gm.passengersCharacters.push_back({assets::CharacterPrefab(ch), assets::Picture(ch.profilePic, SpriteShape::Circle),
+                                       ch.name});
+  gm.totalLvlIndicatorCanbeDisplayed = c.days.totalLvlIndicatorCanbeDisplayed;
+  for (const auto& d : c.days.dayData) gm.dayData.push_back({As<Day>(d.day), d.totallvl});
+}
+
+void BuildSound(World& world, const content::Settings& settings) {
+  GameObject* go = world.CreateGameObject("SoundManager");
+  auto* sm = go->AddComponent<SoundManager>();
+  GameObject* general = world.CreateGameObject("General", &go->transform());
+  auto* generalSource = general->AddComponent<AudioSource>();
+  generalSource->playOnAwake = false;
+  generalSource->volume = settings.sound.volume;
+  GameObject* music = world.CreateGameObject("Music", &go->transform());
+  auto* musicSource = music->AddComponent<AudioSource>();
+  musicSource->clip = assets::Clip("music_theme");
+  musicSource->loop = true;
+  musicSource->volume = 0.5f;
+  sm->generealAudioSource = generalSource;
+  sm->bgmAudioSource = musicSource;
+  sm->vibrateState = As<SoundState>(settings.sound.vibrateState);
+  sm->cashAudioClip = assets::Clip("cash");
+  sm->buttonClip = assets::Clip("button");
+  sm->carSkid = assets::Clip("skid_hit");
+  sm->carCrash = assets::Clip("car_crash");
+  sm->collect = assets::Clip("collect");
+  sm->carBrake = assets::Clip("brake");
+  sm->startEngineSound = assets::Clip("engine_scooter_start");
+  sm->propHitSound = {assets::Clip("prop_hit_1"), assets::Clip("prop_hit_2")};
+  sm->repairDone = assets::Clip("repair_done");
+}
+
+// ---- UI
+
+GameObject* Hidden(GameObject* go) {
+  go->SetActive(false);
+  return go;
+}
+
+Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 48) {
+  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, kWhite);
+}
+
+Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text) {
+  return ui.AddButton(parent, std::move(name), rect, std::move(text), nullptr, kButton, 44);
+}
+
+// The home screen's buttons slide away when a level starts ("Reverse") and back at home.
+Animator* MenuButtonAnimator(GameObject& button) {
+  auto* anim = button.AddComponent<Animator>();
+  anim->updateMode = Animator::UpdateMode::UnscaledTime;
+  anim->AddState("Idle", 0.5f, true);
+  anim->AddState("Reverse", 0.5f, false);
+  anim->AddTransition("", "Reverse", "Reverse", true);
+  anim->AddTransition("Reverse", "Idle", "Reverse", false);
+  return anim;
+}
+
+struct Controllers {
+  OrderMassageHandler* orders;
+  CarShop* shop;
+  TutorialController* tutorial;
+};
+
+void BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content::Settings& settings) {
+  UiBuilder ui(world);
+  Canvas* canvas = ui.AddCanvas("Canvas");
+  GameManger* g = &gm;
+
+  // Gameplay HUD (drawn below the menus).
+  GameObject* gameplay = &ui.AddEmpty(canvas, "GameplayPanel")->gameObject();
+  gm.gameplayPanel = Hidden(gameplay);
+  Image* pad = ui.AddImage(gameplay, "Touchpad", UiRect::BottomBand(700), nullptr, Color{1, 1, 1, 0.05f});
+  gm.touchpad = pad;
+  gm.gameplayHandPoint = Hidden(&ui.AddImage(gameplay, "HandPoint", UiRect::At(anchor::Bottom, {0, 300}, {160, 160}),
+                                             assets::Picture("hand", SpriteShape::Circle))->gameObject());
+  Bind(Btn(ui, gameplay, "PauseButton", UiRect::At(anchor::TopRight, {-30, -30}, {140, 140}), "II"), g,
+       [g] { g->PausePanelController(true); });
+  gm.remainingPassengerText.emplace_back(
+      Label(ui, gameplay, "RemainingPassengers", UiRect::At(anchor::TopLeft, {30, -30}, {200, 100}), "0", 60));
+  gm.carSpeedDisplay = Label(ui, gameplay, "Speed", UiRect::At(anchor::BottomRight, {-30, 720}, {220, 80}), "0");
+  GameObject* distance = &ui.AddEmpty(gameplay, "DropDistance", UiRect::TopBand(40, 180))->gameObject();
+  gm.dropDistanceUIParent = Hidden(distance);
+  gm.dropDistanceFill = ui.AddFillBar(distance, "Fill", UiRect::Fill(100, 0, 100, 0), Color::Hex("#2ECC71"));
+  GameObject* prompt = &ui.AddImage(gameplay, "Prompt", UiRect::At(anchor::Top, {0, -260}, {900, 120}), nullptr, kPanel)
+                            ->gameObject();
+  gm.promptParent = Hidden(prompt);
+  gm.promptText = Label(ui, prompt, "Text", UiRect::Fill(), "");
+  gm.checkPointText = Hidden(&Label(ui, gameplay, "CheckPoint", UiRect::At(anchor::Center, {0, 300}, {800, 120}),
+                                    "CHECKPOINT", 72)->gameObject());
+  GameObject* health = &ui.AddEmpty(gameplay, "HealthPoints", UiRect::At(anchor::TopLeft, {30, -140}, {400, 70}))
+                            ->gameObject();
+  gm.healthPointContainer = health;
+  gm.healthPointTemplate = assets::HealthPointPrefab();
+  GameObject* comment = &ui.AddImage(gameplay, "Comment", UiRect::At(anchor::Top, {0, -420}, {800, 140}), nullptr, kPanel)
+                             ->gameObject();
+  gm.commentTextParent = Hidden(comment);
+  gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(160, 0, 0, 0), "");
+  gm.emojiComment = ui.AddImage(comment, "Emoji", UiRect::At(anchor::Left, {20, 0}, {120, 120}));
+  for (const auto& e : settings.comments.emoji) gm.emoji.push_back(assets::Picture(e, SpriteShape::Circle));
+
+  // Home screen.
+  GameObject* menu = &ui.AddEmpty(canvas, "MenuPanel")->gameObject();
+  gm.menuPanel = menu;
+  Button* play = Btn(ui, menu, "PlayButton", UiRect::At(anchor::Bottom, {0, 220}, {520, 170}), "PLAY");
+  Bind(play, g, [g] { g->Play(); });
+  gm.fullPlayButton = &play->gameObject();
+  Button* shop = Btn(ui, menu, "ShopButton", UiRect::At(anchor::BottomLeft, {40, 220}, {200, 170}), "SHOP");
+  // Its first child is the warning badge of a broken vehicle.
+  GameObject* badge = &ui.AddImage(shop, "Badge", UiRect::At(anchor::TopRight, {10, 10}, {50, 50}),
+                                   assets::Picture("badge", SpriteShape::Circle), Color::Hex("#E74C3C"))
+                           ->gameObject();
+  badge->transform().SetAsFirstSibling();
+  badge->SetActive(false);
+  gm.carShopButton = &shop->gameObject();
+  gm.menuButtonsAnimator = {MenuButtonAnimator(play->gameObject()), MenuButtonAnimator(shop->gameObject())};
+  Bind(Btn(ui, menu, "CameraButton", UiRect::At(anchor::TopLeft, {40, -40}, {150, 150}), "CAM"), g,
+       [g] { g->CameraController(); });
+  Bind(Btn(ui, menu, "ExitButton", UiRect::At(anchor::TopRight, {-40, -40}, {150, 150}), "X"), g,
+       [g] { g->ExitContoller(0); });
+  Bind(Btn(ui, menu, "PrivacyButton", UiRect::At(anchor::TopRight, {-40, -210}, {150, 150}), "i"), g,
+       [g] { g->PrivacyPolicy(); });
+  Button* mute = Btn(ui, menu, "MuteButton", UiRect::At(anchor::TopLeft, {40, -210}, {150, 150}), "");
+  gm.soundOnSprite = assets::Picture("sound_on", SpriteShape::Circle);
+  gm.soundOffSprite = assets::Picture("sound_off", SpriteShape::Ring);
+  gm.muteButton = mute->GetComponent<Image>();
+  gm.muteButton->sprite = gm.soundOnSprite;
+  Bind(mute, g, [] {
+    if (SoundManager::instance) SoundManager::instance->MuteGame();
+  });
+  Button* vibrate = Btn(ui, menu, "VibrateButton", UiRect::At(anchor::TopLeft, {40, -380}, {150, 150}), "");
+  gm.vibrateOnSprite = assets::Picture("vibrate_on", SpriteShape::Circle);
+  gm.vibrateOffSprite = assets::Picture("vibrate_off", SpriteShape::Ring);
+  gm.vibrateButton = vibrate->GetComponent<Image>();
+  gm.vibrateButton->sprite =
+      settings.sound.vibrateState == content::SoundState::VibrateOff ? gm.vibrateOffSprite : gm.vibrateOnSprite;
+  Bind(vibrate, g, [] {
+    if (SoundManager::instance) SoundManager::instance->VibrateController(0);
+  });
+  gm.hideAtTutotial = {&shop->gameObject()};
+
+  // The order board opens over the home screen.
+  GameObject* board = &ui.AddPanel(menu, "OrderBoard", kPanel)->gameObject();
+  Label(ui, board, "Title", UiRect::TopBand(120, 160), "ORDERS", 64);
+  gm.tutorialFadeImage = Hidden(&ui.AddPanel(canvas, "TutorialFade", Color{0, 0, 0, 0.6f})->gameObject());
+
+  // Loading, exit, win, fail, pause, rate-us and day summary panels.
+  GameObject* loading = &ui.AddPanel(canvas, "LoadingPanel", Color::Hex("#0E1621"))->gameObject();
+  gm.loadingPanel = loading;
+  Label(ui, loading, "Title", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "DELIVERY TOWN", 90);
+  gm.loadingFill = ui.AddFillBar(loading, "Fill", UiRect::At(anchor::Center, {0, -100}, {800, 40}), Color::Hex("#F5B942"));
+
+  GameObject* exit = &ui.AddPanel(canvas, "ExitPanel", kPanel)->gameObject();
+  gm.exitPanel = Hidden(exit);
+  Label(ui, exit, "Question", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "Quit the game?", 64);
+  Bind(Btn(ui, exit, "YesButton", UiRect::At(anchor::Center, {-200, -50}, {300, 150}), "YES"), g,
+       [g] { g->ExitContoller(1); });
+  Bind(Btn(ui, exit, "NoButton", UiRect::At(anchor::Center, {200, -50}, {300, 150}), "NO"), g,
+       [g] { g->ExitContoller(0); });
+
+  GameObject* win = &ui.AddPanel(canvas, "LevelWinPanel", kPanel)->gameObject();
+  gm.levelWinPanel = Hidden(win);
+  Label(ui, win, "Title", UiRect::TopBand(160, 300), "LEVEL COMPLETED", 80);
+  Button* noThanks = Btn(ui, win, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 260}, {520, 160}), "CONTINUE");
+  Bind(noThanks, g, [g] { g->Retry(); });
+  gm.noThanksButton = {Hidden(&noThanks->gameObject())};
+
+  GameObject* fail = &ui.AddPanel(canvas, "LevelFailPanel", kPanel)->gameObject();
+  gm.levelFailPanel = Hidden(fail);
+  GameObject* revive = &ui.AddEmpty(fail, "RivivePanel")->gameObject();
+  gm.rivivePanel = Hidden(revive);
+  Label(ui, revive, "Title", UiRect::TopBand(160, 300), "REVIVE?", 80);
+  gm.riviveTimerFill = ui.AddImage(revive, "TimerFill", UiRect::At(anchor::Center, {0, 0}, {300, 300}),
+                                   assets::Picture("timer", SpriteShape::Circle), kButton);
+  gm.riviveTimerFill->type = ImageType::Filled;
+  gm.riviveTimerFill->fillMethod = FillMethod::Radial360;
+  gm.countdownReviveText = Label(ui, revive, "Countdown", UiRect::At(anchor::Center, {0, 0}, {300, 200}), "3", 90);
+  GameObject* failScreen = &ui.AddEmpty(fail, "FailScreen")->gameObject();
+  gm.failScreen = Hidden(failScreen);
+  Label(ui, failScreen, "Title", UiRect::TopBand(160, 300), "CRASHED!", 80);
+  Bind(Btn(ui, failScreen, "RetryButton", UiRect::At(anchor::Bottom, {0, 260}, {520, 160}), "RETRY"), g,
+       [g] { g->Retry(); });
+
+  GameObject* pause = &ui.AddPanel(canvas, "LevelPausePanel", kPanel)->gameObject();
+  gm.levelPausePanel = Hidden(pause);
+  Label(ui, pause, "Title", UiRect::TopBand(160, 300), "PAUSED", 80);
+  Bind(Btn(ui, pause, "ResumeButton", UiRect::At(anchor::Center, {0, 100}, {520, 160}), "RESUME"), g,
+       [g] { g->PausePanelController(false); });
+  Bind(Btn(ui, pause, "RetryButton", UiRect::At(anchor::Center, {0, -120}, {520, 160}), "RETRY"), g,
+       [g] { g->Retry(); });
+
+  GameObject* rate = &ui.AddPanel(canvas, "RateUsPanel", kPanel)->gameObject();
+  gm.rateUsPanel = Hidden(rate);
+  Label(ui, rate, "Question", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "Enjoying Delivery Town?", 60);
+  Bind(Btn(ui, rate, "RateButton", UiRect::At(anchor::Center, {0, -50}, {520, 160}), "RATE US"), g,
+       [g] { g->RateUs(); });
+  Handle<GameObject> rateHandle(rate);
+  Bind(Btn(ui, rate, "LaterButton", UiRect::At(anchor::Center, {0, -260}, {520, 160}), "LATER"), g, [rateHandle] {
+    if (rateHandle) rateHandle->SetActive(false);
+  });
+
+  GameObject* day = &ui.AddPanel(canvas, "DayCompletePanel", kPanel)->gameObject();
+  gm.dayCompletePanel = Hidden(day);
+  Label(ui, day, "Title", UiRect::TopBand(160, 260), "DAY COMPLETE", 80);
+  gm.totalDayDislpay.emplace_back(Label(ui, day, "Day", UiRect::At(anchor::Center, {0, 400}, {600, 100}), "0", 64));
+  gm.totalRidesDislpay.emplace_back(Label(ui, day, "Rides", UiRect::At(anchor::Center, {0, 200}, {600, 100}), "0"));
+  gm.totalFuelDislpay.emplace_back(Label(ui, day, "Fuel", UiRect::At(anchor::Center, {0, 50}, {600, 100}), "0%"));
+  gm.totalIncomeDislpay.emplace_back(Label(ui, day, "Income", UiRect::At(anchor::Center, {0, -100}, {600, 100}), "0"));
+  Bind(Btn(ui, day, "NextDayButton", UiRect::At(anchor::Bottom, {0, 260}, {520, 160}), "NEXT DAY"), g,
+       [g] { g->Retry(); });
+
+  // Notices and the shop's message holder.
+  GameObject* maintenance = &ui.AddImage(canvas, "CarNeedMaintenance", UiRect::At(anchor::Center, {0, 400}, {900, 160}),
+                                         nullptr, Color::Hex("#C0392BE6"))
+                                 ->gameObject();
+  gm.carNeedMaintenanceObj = Hidden(maintenance);
+  Label(ui, maintenance, "Text", UiRect::Fill(), "Your vehicle needs maintenance!");
+  gm.maintenanceVehicleShopButton =
+      Hidden(&Btn(ui, menu, "MaintenanceButton", UiRect::At(anchor::Bottom, {0, 420}, {520, 140}), "REPAIR")->gameObject());
+  gm.maintenanceCostDisplay.emplace_back(ui.LabelOf(*gm.maintenanceVehicleShopButton->GetComponent<Button>()));
+
+  // Gift and player-name panels: their controllers fill them.
+  gm.claimGiftPanel = Hidden(&ui.AddPanel(canvas, "ClaimGiftPanel", kPanel)->gameObject());
+  gm.tapToOpenRewardPanel = Hidden(&ui.AddPanel(canvas, "TapToOpenRewardPanel", kPanel)->gameObject());
+  GameObject* user = &ui.AddPanel(canvas, "UserPanel", kPanel)->gameObject();
+  gm.userPanel = Hidden(user);
+  gm.userNameFeild = ui.AddInputField(user, "NameField", UiRect::At(anchor::Center, {0, 100}, {800, 140}), "Your name", 16);
+  gm.validationText = Label(ui, user, "Validation", UiRect::At(anchor::Center, {0, -60}, {800, 80}), "", 36);
+
+  // Controllers that own UI of their own.
+  ctl.orders->om_Parent = Hidden(board);
+  {
+    GameObject* holder = &ui.AddImage(canvas, "RestrictedMessage", UiRect::At(anchor::Center, {0, 600}, {900, 140}),
+                                      nullptr, kPanel)
+                              ->gameObject();
+    ctl.shop->restrictedButtonDisplay = Label(ui, holder, "Text", UiRect::Fill(), "");
+    holder->SetActive(false);
+  }
+  {
+    GameObject* box = &ui.AddImage(canvas, "ObjectiveBox", UiRect::At(anchor::Top, {0, -600}, {900, 160}), nullptr, kPanel)
+                           ->gameObject();
+    Label(ui, box, "Text", UiRect::Fill(), "");
+    ctl.tutorial->objectiveBox = Hidden(box);
+  }
+}
+
+}  // namespace
+
+void BuildGameScene(World& world) {
+  const content::GameContent& c = Content();
+  const content::Settings& s = c.settings;
+
+  // Controllers first, so that the UI can be handed to them.
+  GameObject* managerObject = world.CreateGameObject("GameManager");
+  auto* gm = managerObject->AddComponent<GameManger>();
+  managerObject->AddComponent<WelcomeScreenHandler>()->SetEnabled(false);
+  gm->isDebugConsole = s.gameManager.isDebugConsole;
+  gm->levelRandomParcentage = s.gameManager.levelRandomParcentage;
+  gm->isRandomLevel = s.gameManager.isRandomLevel;
+  gm->loadingTime = s.gameManager.loadingTime;
+  gm->rivivePanelTime = s.gameManager.rivivePanelTime;
+  gm->maxTap = s.gameManager.maxTap;
+  gm->privacyPolicyUrl = s.privacyPolicyUrl;
+  gm->storePageUrl = s.storePageUrl;
+  gm->redMaterial = assets::SharedMaterial("dot_red", Color::Hex("#E74C3C"));
+  gm->grayMaterial = assets::SharedMaterial("dot_gray", Color::Hex("#95A5A6"));
+  gm->explosion = assets::ExplosionPrefab();
+  FillCatalogue(*gm, c);
+
+  auto* orders = world.CreateGameObject("OrderBoard")->AddComponent<OrderMassageHandler>();
+  world.CreateGameObject("CoinSystem")->AddComponent<CoinSystem>();
+  auto* shop = world.CreateGameObject("CarShop")->AddComponent<CarShop>();
+  world.CreateGameObject("LevelProgress")->AddComponent<LevelProgress>();
+  auto* tutorial = world.CreateGameObject("Tutorial")->AddComponent<TutorialController>();
+  world.CreateGameObject("AdsHandler")->AddComponent<AdsHandler>();
+  BuildSound(world, s);
+
+  gm->multiCamera = BuildCameras(world, *gm);
+  BuildPlayer(world, s, *gm);
+  shop->needMaintenanceParticles = world.CreateGameObject("ShopSmoke");
+  shop->needMaintenanceParticles->SetActive(false);
+
+  GameObject* levelRoot = world.CreateGameObject("Levels");
+  for (const auto& level : c.levels) gm->levels.emplace_back(BuildLevel(world, &levelRoot->transform(), level));
+  for (const auto& level : c.fuelLevels) gm->fuelLevels.emplace_back(BuildLevel(world, &levelRoot->transform(), level));
+
+  GameObject* confetti = world.CreateGameObject("WinParticle");
+  confetti->transform().localPosition = Vector3(0, 6, 0);
+  auto* confettiFx = confetti->AddComponent<ParticleSystem>();
+  confettiFx->useUnscaledTime = true;  // the win screen freezes the game
+  confettiFx->color = Color::Hex("#F1C40F");
+  confetti->SetActive(false);
+  gm->winParticle = confetti;
+  gm->all_particles = {confetti};
+
+  BuildUi(world, *gm, Controllers{orders, shop, tutorial}, s);
+}
+
+void RegisterGameScenes(World& world) { world.RegisterScene("Game", BuildGameScene); }

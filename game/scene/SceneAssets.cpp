@@ -1,0 +1,205 @@
+#include "game/scene/SceneAssets.h"
+
+#include <map>
+#include <string>
+
+#include "engine/audio/Synth.h"
+#include "engine/fx/Animator.h"
+#include "engine/fx/Mesh.h"
+#include "engine/fx/MeshRenderer.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/driving/BreakLight.h"
+#include "game/flow/HealthPoint.h"
+
+using namespace dt;
+
+namespace scene_assets {
+namespace {
+uint32_t Hash(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ uint8_t(c)) * 16777619u;
+  return h;
+}
+
+bool Has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// The colour a model's name asks for ("scooter_red"), else one of its own.
+Color ColorOfName(std::string_view name) {
+  static const std::pair<const char*, const char*> named[] = {
+      {"red", "#D63A2F"}, {"blue", "#2F6BD6"}, {"green", "#3FA34D"}, {"yellow", "#F2C230"},
+      {"white", "#EDEDED"}, {"orange", "#F08A24"}, {"black", "#2A2A2A"}};
+  for (auto& [word, hex] : named)
+    if (Has(name, word)) return Color::Hex(hex);
+  uint32_t h = Hash(name);
+  return Color{0.3f + float(h & 0xff) / 400.0f, 0.3f + float((h >> 8) & 0xff) / 400.0f,
+               0.3f + float((h >> 16) & 0xff) / 400.0f, 1};
+}
+
+std::vector<float> MakeSamples(std::string_view name) {
+  using namespace Synth;
+  if (Has(name, "loop")) {
+    float base = Has(name, "truck") ? 55 : Has(name, "scooter") ? 110 : 80;
+    return Mix(Tone(base, 1.0f, Wave::Saw, 0.25f), Noise(1.0f, 0.08f, 0.9f, Hash(name)));
+  }
+  if (Has(name, "start")) {
+    auto s = Sweep(50, Has(name, "scooter") ? 220 : 140, 0.8f, Wave::Saw, 0.35f);
+    ApplyEnvelope(s, Envelope{0.05f, 0.2f, 0.7f, 0.3f});
+    return s;
+  }
+  if (Has(name, "crash") || Has(name, "hit")) {
+    auto s = Noise(Has(name, "crash") ? 0.7f : 0.2f, 0.8f, 0.4f, Hash(name));
+    ApplyEnvelope(s, Envelope{0.005f, 0.1f, 0.5f, 0.3f});
+    return s;
+  }
+  if (Has(name, "music")) {
+    static const float notes[] = {262, 330, 392, 330, 294, 349, 440, 349};
+    std::vector<float> out;
+    for (float f : notes) {
+      auto n = Tone(f, 0.25f, Wave::Triangle, 0.2f);
+      ApplyEnvelope(n, Envelope{0.01f, 0.05f, 0.6f, 0.08f});
+      out = Concat(out, n);
+    }
+    return out;
+  }
+  float pitch = 400 + float(Hash(name) % 800);
+  auto s = Tone(pitch, 0.12f, Wave::Square, 0.3f);
+  ApplyEnvelope(s, Envelope{0.005f, 0.04f, 0.5f, 0.05f});
+  return s;
+}
+
+MeshRef SharedMesh(const std::string& key, const std::function<Mesh()>& make) {
+  static std::map<std::string, MeshRef, std::less<>> meshes;
+  auto it = meshes.find(key);
+  if (it != meshes.end()) return it->second;
+  return meshes[key] = std::make_shared<const Mesh>(make());
+}
+
+Vector3 BodySize(content::VehicleTypes type) {
+  switch (type) {
+    case content::VehicleTypes::SCOOTER: return {0.8f, 1.2f, 1.8f};
+    case content::VehicleTypes::CAR: return {1.8f, 1.4f, 4.2f};
+    case content::VehicleTypes::TRUCK: return {2.4f, 2.8f, 6.5f};
+  }
+  return {1, 1, 1};
+}
+}  // namespace
+
+AudioClipRef Clip(std::string_view name) {
+  static std::map<std::string, AudioClipRef, std::less<>> clips;
+  auto it = clips.find(name);
+  if (it != clips.end()) return it->second;
+  return clips[std::string(name)] = AudioClip::Create(std::string(name), MakeSamples(name), Synth::kRate);
+}
+
+SpritePtr Picture(std::string_view name, SpriteShape shape) {
+  static std::map<std::string, SpritePtr, std::less<>> pictures;
+  auto it = pictures.find(name);
+  if (it != pictures.end()) return it->second;
+  return pictures[std::string(name)] = Sprite::FromShape(std::string(name), shape, Vector2(128, 128), 0.2f);
+}
+
+MaterialRef SharedMaterial(std::string_view name, Color color) {
+  static std::map<std::string, MaterialRef, std::less<>> materials;
+  auto it = materials.find(name);
+  if (it != materials.end()) return it->second;
+  return materials[std::string(name)] = Material::Create(std::string(name), color);
+}
+
+Prefab VehiclePrefab(const content::Cars& car, int index) {
+  std::string name = car.vehicle;
+  content::VehicleTypes type = car.VehicleType;
+  return Prefab(name, [name, type](GameObject& root) {
+    World& world = root.world();
+    Vector3 size = BodySize(type);
+    MeshRef body = SharedMesh("body_" + std::to_string(int(type)), [size] { return Mesh::Box(size); });
+    auto* renderer = AddMesh(root, body, {SharedMaterial(name, ColorOfName(name))});
+    auto* descriptor = root.AddComponent<BreakLight>();
+    descriptor->vehicleMesh = renderer;
+
+    GameObject* lights = world.CreateGameObject("BreakLights", &root.transform());
+    lights->transform().localPosition = Vector3(0, size.y * 0.4f, -size.z * 0.5f);
+    MaterialRef glow = SharedMaterial("brake_light", Color::Hex("#FF2020"));
+    glow->emission = Color::Hex("#FF2020");
+    AddMesh(*lights, SharedMesh("brake_light", [] { return Mesh::Box(Vector3(0.6f, 0.15f, 0.05f)); }), {glow});
+    descriptor->BreakLightParent = lights;
+
+    if (type == content::VehicleTypes::SCOOTER) {
+      GameObject* box = world.CreateGameObject("ScooterBox", &root.transform());
+      box->transform().localPosition = Vector3(0, size.y * 0.8f, -size.z * 0.3f);
+      AddMesh(*box, SharedMesh("scooter_box", [] { return Mesh::Box(Vector3(0.6f, 0.5f, 0.6f)); }),
+              {SharedMaterial("scooter_box", Color::Hex("#C0392B"))});
+      descriptor->scooterBox = box;
+    }
+    if (type == content::VehicleTypes::TRUCK) {
+      // The cargo lid opens at level start and closes when the model is placed.
+      GameObject* lid = world.CreateGameObject("Lid", &root.transform());
+      lid->transform().localPosition = Vector3(0, size.y, -size.z * 0.25f);
+      AddMesh(*lid, SharedMesh("truck_lid", [size] { return Mesh::Box(Vector3(size.x, 0.1f, size.z * 0.5f)); }),
+              {SharedMaterial(name, ColorOfName(name))});
+      auto* anim = lid->AddComponent<Animator>();
+      anim->AddState("Open", 0.6f, false, [](GameObject& go, float t) {
+        go.transform().SetLocalEulerAngles(Vector3(-35.0f * t, 0, 0));
+      });
+      descriptor->spoiler = anim;
+    }
+    descriptor->carShopDisplay = Picture(name + "_shop");
+    descriptor->carBuyLogo = Picture(name + "_logo");
+    descriptor->carLevelWin = Picture(name + "_win");
+    descriptor->carWinOutline = Picture(name + "_outline");
+  });
+}
+
+Prefab CharacterPrefab(const content::CharactersData& character) {
+  std::string model = character.characterModel;
+  Color shirt = character.shirt, pants = character.pants, skin = character.skin;
+  return Prefab(model, [model, shirt, pants, skin](GameObject& root) {
+    World& world = root.world();
+    AddMesh(root, SharedMesh("character_body", [] { return Mesh::Box(Vector3(0.5f, 0.8f, 0.3f)); }),
+            {SharedMaterial(model + "_shirt", shirt)});
+    root.transform().localPosition = Vector3(0, 1.2f, 0);
+    GameObject* legs = world.CreateGameObject("Legs", &root.transform());
+    legs->transform().localPosition = Vector3(0, -0.8f, 0);
+    AddMesh(*legs, SharedMesh("character_legs", [] { return Mesh::Box(Vector3(0.45f, 0.8f, 0.28f)); }),
+            {SharedMaterial(model + "_pants", pants)});
+    GameObject* head = world.CreateGameObject("Head", &root.transform());
+    head->transform().localPosition = Vector3(0, 0.65f, 0);
+    AddMesh(*head, SharedMesh("character_head", [] { return Mesh::Sphere(0.22f); }),
+            {SharedMaterial(model + "_skin", skin)});
+  });
+}
+
+Prefab ExplosionPrefab() {
+  return Prefab("Explosion", [](GameObject& root) {
+    auto* ps = root.AddComponent<ParticleSystem>();
+    ps->loop = false;
+    ps->playOnAwake = false;
+    ps->duration = 1.5f;
+    ps->color = Color::Hex("#FF8C1A");
+    ps->burstCount = 60;
+    ps->startLifetime = 1.2f;
+    ps->startSpeed = 6;
+    ps->startSize = 0.6f;
+    ps->gravity = 2;
+    ps->useUnscaledTime = true;  // it plays on while the fail screen freezes the game
+  });
+}
+
+Prefab HealthPointPrefab() {
+  return Prefab("HealthPoint", [](GameObject& root) {
+    World& world = root.world();
+    auto* rt = root.AddComponent<RectTransform>();
+    rt->sizeDelta = Vector2(60, 60);
+    root.AddComponent<Image>()->color = Color::Hex("#40404080");
+    auto* point = root.AddComponent<HealthPoint>();
+    GameObject* fill = world.CreateGameObject("Fill", &root.transform());
+    auto* frt = fill->AddComponent<RectTransform>();
+    frt->Stretch(Vector2(6, 6), Vector2(6, 6));
+    fill->AddComponent<Image>()->color = Color::Hex("#E74C3C");
+    point->hpFill = fill;
+  });
+}
+}  // namespace scene_assets

@@ -1,0 +1,28 @@
+#pragma once
+// Everything of the scene that is made in code rather than read from content/: synthesised clips,
+// menu pictures, vehicle and character models, effect templates. Made once per process and shared,
+// since none of it changes while the game runs.
+// (Mesh-building code lives here, apart from GameScene.cpp: the mesh and physics headers both
+// declare dt::Bounds, so no file may include both.)
+#include <string_view>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/fx/Material.h"
+#include "engine/scene/Prefab.h"
+#include "engine/ui/Sprite.h"
+#include "game/content/ContentTypes.h"
+
+namespace scene_assets {
+// A clip for a content sound name; the kind of sound follows the name ("..._loop" loops an engine
+// hum, "..._start" revs up), anything else is a short tone of its own pitch.
+dt::AudioClipRef Clip(std::string_view name);
+dt::SpritePtr Picture(std::string_view name, dt::SpriteShape shape = dt::SpriteShape::RoundedRectangle);
+dt::MaterialRef SharedMaterial(std::string_view name, dt::Color color);
+// A catalogue vehicle: a low-poly body sized by its type and a BreakLight descriptor.
+dt::Prefab VehiclePrefab(const dt::content::Cars& car, int index);
+dt::Prefab CharacterPrefab(const dt::content::CharactersData& character);
+// A one-shot burst of particles; the crash sequence plays it.
+dt::Prefab ExplosionPrefab();
+// One HUD health icon with its "Fill" child.
+dt::Prefab HealthPointPrefab();
+}  // namespace scene_assets
