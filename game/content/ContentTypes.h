@@ -127,7 +127,7 @@ struct PassengerData {
   PickBuilding pickBuilding;
   PlacedModel dropBuilding;       // `DropBuidling`
   Vector3 loadPick{0.0f}, loadDrop{0.0f};  // where boxes and furniture stand at the two ends
-  std::vector<BoxModel> boxes;             // same order at pick-up, on the vehicle and at drop-off
+  std::vector<BoxModel> boxes;             // one list for the pick-up and the drop-off copies
   std::vector<std::string> furniture;
   std::vector<std::string> lines;          // `passengerMasseg`
 };
