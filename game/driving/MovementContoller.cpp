@@ -1,6 +1,7 @@
 #include "game/driving/MovementContoller.h"
 
 #include "engine/scene/GameObject.h"
+#include "game/flow/SoundManager.h"
 
 using namespace dt;
 
@@ -18,4 +19,11 @@ void MovementContoller::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void MovementContoller::SetCarAttributes() {}
+void MovementContoller::SetCarAttributes() {
+  if (vehicleData.empty() || !GameManger::instance) return;
+  for (const auto& entry : vehicleData) {
+    if (entry.vehicleType != GameManger::instance->currentVehicle) continue;
+    if (audioSource) audioSource->clip = entry.carEngineSound;
+    if (SoundManager::instance) SoundManager::instance->startEngineSound = entry.vehicleStartEngineSound;
+  }
+}

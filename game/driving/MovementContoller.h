@@ -23,6 +23,7 @@ class MovementContoller : public dt::Component {
   void OnDestroy() override;
 
   // Applies the selected vehicle's speed and sounds.
-  // TODO: filled in with the vehicle movement and the speed upgrades (does nothing yet).
+  // TODO: filled in with the vehicle movement and the speed upgrades (only the sounds yet; the
+  // speed comes from the shop's upgrade state).
   void SetCarAttributes();
 };

@@ -19,6 +19,9 @@ void LevelProgress::Load() {
 }
 
 void LevelProgress::SaveProgress() {
+  // A fuel level loads no passengers, so nothing has read the number yet in that scene: read it
+  // first, or the win of a fuel level would set the player back to level 1.
+  Load();
   PlayerPrefs::SetInt(SavedKeys::LevelProgress, currenetLevelNumber + 1);
   PlayerPrefs::Save();
   Load();

@@ -173,6 +173,8 @@ GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData
     station->transform().SetPosition(data.fuelStation->position);
     station->transform().SetLocalEulerAngles(Vector3(0, data.fuelStation->rotationY, 0));
   }
+  // Exactly one level is shown at a time, and only by the level loading.
+  level->SetActive(false);
   return level;
 }
 

@@ -1,0 +1,113 @@
+// Pause, exit, blur, cameras, addresses and Retry.
+#include "engine/audio/AudioSource.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "flow_fixture.h"
+#include "game/flow/SoundManager.h"
+
+using namespace dt;
+
+TEST_F(FlowTest, PauseFreezesAndResumeGoesOn) {
+  Boot([] { ReturningPlayer(); });
+  StartLevel();
+  GameObject* pause = &gm().gameplayPanel->transform().Find("PauseButton")->gameObject();
+  h().Tap(*pause);
+  EXPECT_EQ(gm().gameStatus, GameStaus::Pause);
+  EXPECT_TRUE(Shown(gm().levelPausePanel));
+  EXPECT_FALSE(Shown(gm().gameplayPanel));
+  h().Step();
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  float frozen = Time::time();
+  h().StepSeconds(1);
+  EXPECT_EQ(Time::time(), frozen);
+
+  h().Tap(gm().levelPausePanel->transform().Find("ResumeButton")->gameObject());
+  EXPECT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  EXPECT_FALSE(Shown(gm().levelPausePanel));
+  EXPECT_TRUE(Shown(gm().gameplayPanel));
+  h().StepSeconds(0.5);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_GT(Time::time(), frozen);
+}
+
+TEST_F(FlowTest, ExitControllerValues) {
+  Boot([] { ReturningPlayer(); });
+  AudioSource* clicks = SoundManager::instance->generealAudioSource;
+  struct Case {
+    int value;
+    bool panelAfter, quit;
+  } cases[] = {{2, false, false}, {0, true, false}, {0, false, false}, {1, false, true}};
+  int vibrations = h().platform().vibrations;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    h().StepSeconds(0.5);  // the previous click has ended
+    ASSERT_FALSE(clicks->isPlaying());
+    gm().ExitContoller(c.value);
+    EXPECT_TRUE(clicks->isPlaying());
+    EXPECT_EQ(h().platform().vibrations, ++vibrations);
+    EXPECT_EQ(Shown(gm().exitPanel), c.panelAfter);
+    EXPECT_EQ(Application::quitRequested(), c.quit);
+  }
+}
+
+TEST_F(FlowTest, BlurToggles) {
+  Boot([] { ReturningPlayer(); });
+  struct Case {
+    float from, to;
+  } cases[] = {{0.3f, 0.5f}, {0.5f, 0.0f}, {0.0f, 0.5f}};
+  for (const Case& c : cases) {
+    gm().uiBlur->intensity = c.from;
+    gm().BlurOnOff();
+    EXPECT_EQ(gm().uiBlur->intensity, c.to) << "from " << c.from;
+  }
+}
+
+TEST_F(FlowTest, CameraControllerCyclesThroughOneShownCamera) {
+  Boot([] { ReturningPlayer(); });
+  size_t n = gm().multiCamera.size();
+  ASSERT_GE(n, 2u);
+  for (size_t step = 1; step <= n; ++step) {
+    gm().CameraController();
+    size_t expected = step % n;
+    EXPECT_EQ(gm().cameraIndex, int(expected));
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(gm().multiCamera[i]->activeSelf(), i == expected);
+  }
+}
+
+TEST_F(FlowTest, PrivacyPolicyAndRateUsOpenTheSettingsAddresses) {
+  Boot([] { ReturningPlayer(); });
+  gm().PrivacyPolicy();
+  gm().RateUs();
+  std::vector<std::string> expected{"https://deliverytown.example/privacy",
+                                    "https://deliverytown.example/store/delivery-town"};
+  EXPECT_EQ(h().platform().openedUrls, expected);
+}
+
+TEST_F(FlowTest, RetryReloadsWithOnlyTheStaticsAndTheStoreSurviving) {
+  Boot([] { ReturningPlayer(); });
+  StartLevel();
+  Handle<GameManger> before(&gm());
+  gm().orderAcceptedPrice = 77;
+  gm().winParticle->SetActive(true);
+  SetPref(SavedKeys::Coin, 42);
+  GameManger::isDayComplete = true;
+  int loads = h().world().sceneLoadCount();
+
+  gm().Retry();
+  EXPECT_TRUE(Shown(gm().loadingPanel));
+  EXPECT_FALSE(Shown(gm().dayCompletePanel));
+  EXPECT_FALSE(Shown(gm().winParticle));
+  EXPECT_EQ(h().world().sceneLoadCount(), loads) << "the load happens in the next frame";
+
+  h().Step(2);
+  EXPECT_EQ(h().world().sceneLoadCount(), loads + 1);
+  EXPECT_FALSE(before) << "the old controller is gone";
+  ASSERT_TRUE(GameManger::instance);
+  EXPECT_EQ(gm().orderAcceptedPrice, 0);
+  EXPECT_EQ(gm().gameStatus, GameStaus::None);
+  EXPECT_TRUE(Shown(gm().menuPanel));
+  EXPECT_EQ(Pref(SavedKeys::Coin), 42);
+  // The surviving day-complete flag shows the rate-us prompt once and is cleared.
+  EXPECT_TRUE(Shown(gm().rateUsPanel));
+  EXPECT_FALSE(GameManger::isDayComplete);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One game run in the headless harness with the real scene "Game". Saved keys can be written before
+// the scene starts (Preset), and the game's statics start cleared for every test, as in a new process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/scene/GameScene.h"
+
+class FlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+
+  // Builds the scene; `before` runs after the build and before the first frame (scene start), where a
+  // test sets saved keys or scene values.
+  void Boot(const std::function<void()>& before = {}, dt::HarnessOptions options = {}) {
+    h_ = std::make_unique<dt::Harness>(std::move(options));
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    if (before) before();
+    h_->Step();
+  }
+  // A returning player: first-run initialisation already done in an earlier run.
+  static void ReturningPlayer() { dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1); }
+
+  dt::Harness& h() { return *h_; }
+  GameManger& gm() { return *GameManger::instance; }
+  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
+  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
+
+  // From the home screen to driving: Play, then the one second of the level-start animation.
+  void StartLevel() {
+    gm().Play();
+    h().StepSeconds(1.1);
+    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  }
+
+  std::unique_ptr<dt::Harness> h_;
+};

@@ -1,0 +1,145 @@
+// Start-up and the home sequence: first-run initialisation, which level the home screen loads and
+// what it offers, the diagnostic lines and the logging switch.
+#include <set>
+
+#include "engine/platform/Application.h"
+#include "engine/spline/SplineContainer.h"
+#include "flow_fixture.h"
+#include "game/driving/PlayerController.h"
+#include "game/orders/OrderMassageHandler.h"
+
+using namespace dt;
+
+TEST_F(FlowTest, FirstRunInitialisesOnceAndFlushesOnce) {
+  Boot();
+  int catalogue = int(gm().vehicleModels.size());
+  ASSERT_GE(catalogue, 2);
+  EXPECT_EQ(Pref(SavedKeys::FirstTime), 1);
+  int gift = Pref(SavedKeys::CarToDisplay, -1);
+  EXPECT_GE(gift, 1);
+  EXPECT_LT(gift, catalogue);
+  EXPECT_EQ(h().SaveCount(), 1);
+  EXPECT_TRUE(h().storage()->saved.count(std::string(SavedKeys::FirstTime)));  // reached the disk
+
+  h().Restart();
+  h().LoadScene("Game");
+  h().Step(5);
+  EXPECT_EQ(h().SaveCount(), 0);
+  EXPECT_EQ(Pref(SavedKeys::CarToDisplay, -1), gift);
+}
+
+TEST_F(FlowTest, FirstRunGiftVehicleIsDrawnFromOneToCatalogueEnd) {
+  std::set<int> seen;
+  int catalogue = 0;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    HarnessOptions o;
+    o.seed = seed;
+    Boot({}, o);
+    catalogue = int(gm().vehicleModels.size());
+    int gift = Pref(SavedKeys::CarToDisplay, -1);
+    EXPECT_GE(gift, 1) << "seed " << seed;
+    EXPECT_LT(gift, catalogue) << "seed " << seed;
+    seen.insert(gift);
+  }
+  EXPECT_GE(seen.size(), 3u) << "the gift vehicle is drawn, not fixed";
+}
+
+struct HomeCase {
+  const char* name;
+  int fuelLevel;
+  bool newPurchase;
+  bool boardOffered;  // else the plain play button
+};
+
+class HomeTest : public FlowTest, public ::testing::WithParamInterface<HomeCase> {};
+
+TEST_P(HomeTest, LoadsTheLevelAndOffersBoardOrPlayButton) {
+  const HomeCase& c = GetParam();
+  LogCapture log;
+  Boot([&] {
+    ReturningPlayer();
+    SetPref(SavedKeys::CompleteLevel, 3);
+    SetPref(SavedKeys::FuelLevel, c.fuelLevel);
+    SetPref(SavedKeys::FuelLevelCounter, 2);
+    GameManger::isNewPurchase = c.newPurchase;
+  });
+  bool fuel = c.fuelLevel != 0;
+  EXPECT_EQ(gm().levelState, fuel ? LevelState::Fuelling : LevelState::Normal);
+  GameObject* shown = fuel ? gm().fuelLevels[2].Get() : gm().levels[3].Get();
+  for (auto& l : gm().levels) EXPECT_EQ(l->activeSelf(), l.Get() == shown) << l->name;
+  for (auto& l : gm().fuelLevels) EXPECT_EQ(l->activeSelf(), l.Get() == shown) << l->name;
+  ASSERT_TRUE(gm().splineAnimate->Container());
+  EXPECT_TRUE(gm().splineAnimate->Container()->transform().IsChildOf(shown->transform()));
+  ASSERT_TRUE(gm().DotsParent);
+  EXPECT_TRUE(gm().DotsParent->transform().IsChildOf(shown->transform()));
+  EXPECT_FALSE(gm().DotsParent->activeSelf());
+
+  EXPECT_EQ(Shown(OrderMassageHandler::instance->om_Parent), c.boardOffered);
+  EXPECT_EQ(Shown(gm().fullPlayButton), !c.boardOffered);
+  EXPECT_TRUE(Shown(gm().menuPanel));
+  EXPECT_FALSE(Shown(gm().loadingPanel));
+  EXPECT_FALSE(Shown(gm().gameplayPanel));
+  EXPECT_EQ(gm().gameStatus, GameStaus::None);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_EQ(Application::targetFrameRate(), 30);
+  EXPECT_EQ(Shown(PlayerController::instance->fuelVehicleCanvas), fuel);
+
+  EXPECT_TRUE(log.Contains("smnasojndsa 3"));
+  EXPECT_TRUE(log.Contains(fuel ? "Fuel Level Pref1" : "Fuel Level Pref0"));
+  EXPECT_TRUE(log.Contains(fuel ? "Fuel Level index is: 2" : "Level index is: 3"));
+  EXPECT_TRUE(log.Contains("Current Day: 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeTest,
+                         ::testing::Values(HomeCase{"Normal", 0, false, true}, HomeCase{"Fuel", 1, false, false},
+                                           HomeCase{"NewVehicle", 0, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlowTest, NormalLevelCountsOnlyItsOwnPassengersAndShowsTheFirst) {
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::CompleteLevel, 5);
+  });
+  GameObject* level = gm().levels[5];
+  int own = 0;
+  for (Transform* child : level->transform().children()) own += child->gameObject().CompareTag("Passenger");
+  ASSERT_GT(own, 0);
+  ASSERT_EQ(int(gm().passengers.size()), own);
+  EXPECT_EQ(gm().tempPassagerNumber, own);
+  EXPECT_EQ(gm().totalPassenger, own);
+  for (size_t i = 0; i < gm().passengers.size(); ++i) {
+    EXPECT_TRUE(gm().passengers[i]->transform().IsChildOf(level->transform()));
+    EXPECT_EQ(gm().passengers[i]->activeSelf(), i == 0) << "only the first passenger waits at load";
+  }
+  EXPECT_EQ(gm().remainingPassengerText[0]->text, std::to_string(own));
+}
+
+TEST_F(FlowTest, StoredLevelIndexOutsideTheListLoadsLevelZeroAndRepairsTheSave) {
+  LogCapture log;
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::CompleteLevel, 99);
+  });
+  EXPECT_TRUE(gm().levels[0]->activeSelf());
+  EXPECT_TRUE(log.Contains("Level index is: 0"));
+  EXPECT_EQ(Pref(SavedKeys::CompleteLevel), 0);
+  EXPECT_TRUE(log.ContainsSubstring("outside"));
+}
+
+TEST_F(FlowTest, DebugConsoleOffSilencesTheDiagnosticsAfterStartUp) {
+  for (bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console on" : "console off");
+    ResetStatics();
+    Boot([&] {
+      ReturningPlayer();
+      gm().isDebugConsole = console;
+    });
+    EXPECT_EQ(Debug::logEnabled(), console);
+    LogCapture log;
+    gm().ChooseNextLevel();
+    gm().LevelControllerGameplay();
+    EXPECT_EQ(log.Contains("Sequential Next Level: 1"), console);
+    EXPECT_EQ(log.Contains("Level index is: 1"), console);
+    EXPECT_EQ(Pref(SavedKeys::CompleteLevel), 1) << "silenced, not skipped";
+  }
+}

@@ -1,0 +1,122 @@
+// The win sequence: its timeline, the day bookkeeping of its three branches, and leaving the win
+// screen through Retry.
+#include "flow_fixture.h"
+#include "game/economy/CoinSystem.h"
+#include "game/orders/OrderMassageHandler.h"
+
+using namespace dt;
+
+TEST_F(FlowTest, NormalWinTimeline) {
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::LevelProgress, 4);
+  });
+  gm()._checkDay = 4;
+  StartLevel();
+  CoinSystem::instance->totalEarningLevel = 120;
+  int riders = int(gm().passengers.size());
+  int health = gm().maxHealth;
+  int saves = h().SaveCount();
+
+  LogCapture log;
+  gm().StartCoroutine(gm().LevelWin(true, 3));
+  EXPECT_EQ(gm().gameStatus, GameStaus::Win);
+  EXPECT_FALSE(gm().touchpad->gameObject().activeInHierarchy());
+  EXPECT_EQ(Pref(SavedKeys::DayInnerLevel), 1);
+  EXPECT_EQ(Pref(SavedKeys::TotalDayRides), riders);
+  EXPECT_EQ(Pref(SavedKeys::TotalDayIncome), 120);
+
+  h().StepSeconds(2.9);
+  EXPECT_FALSE(Shown(gm().levelWinPanel));
+  EXPECT_EQ(Pref(SavedKeys::CompleteLevel), 0);
+  h().StepSeconds(0.2);
+  EXPECT_TRUE(Shown(gm().levelWinPanel));
+  EXPECT_FALSE(Shown(gm().gameplayPanel));
+  EXPECT_TRUE(Shown(gm().winParticle));
+  EXPECT_EQ(Pref(SavedKeys::CompleteLevel), 1);
+  EXPECT_TRUE(log.Contains("Sequential Next Level: 1"));
+  EXPECT_EQ(Pref(SavedKeys::FuelLevel), 0);
+  EXPECT_EQ(Pref(SavedKeys::VehicleHealth(0), -1), health - 1) << "every win wears the vehicle";
+  EXPECT_EQ(gm().remainingHealth, health - 1);
+  EXPECT_EQ(Pref(SavedKeys::LevelProgress), 5);
+  EXPECT_EQ(h().SaveCount(), saves + 1) << "the new level number is flushed once";
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_FALSE(Shown(gm().noThanksButton[0]));
+  EXPECT_EQ(Pref(SavedKeys::GuidStatusLevel), 0);
+
+  h().StepSeconds(1.5);
+  EXPECT_FALSE(Shown(gm().winParticle)) << "the confetti goes 1.5 s of real time later, frozen game or not";
+  h().StepSeconds(1.5);
+  EXPECT_TRUE(Shown(gm().noThanksButton[0]));
+  EXPECT_EQ(Pref(SavedKeys::GuidStatusLevel), 1);
+  EXPECT_FALSE(Shown(OrderMassageHandler::instance->om_Parent));
+
+  // The win screen's button reloads the scene, which opens on the next level.
+  h().Tap(*gm().noThanksButton[0]);
+  h().Step(2);
+  EXPECT_TRUE(gm().levels[1]->activeSelf());
+  EXPECT_EQ(gm().gameStatus, GameStaus::None);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+struct DayCase {
+  const char* name;
+  int fuelLevel, dayInner, checkDay;  // before the win
+  int fuelLevelAfter, dayInnerAfter, completeLevelAfter, dayCounterAfter, coinAfter, fuelCounterAfter;
+  bool summary;
+};
+
+class DayWinTest : public FlowTest, public ::testing::WithParamInterface<DayCase> {};
+
+TEST_P(DayWinTest, DayBookkeeping) {
+  const DayCase& c = GetParam();
+  Boot([&] {
+    ReturningPlayer();
+    SetPref(SavedKeys::LevelProgress, 7);
+    SetPref(SavedKeys::CompleteLevel, 4);
+    SetPref(SavedKeys::FuelLevel, c.fuelLevel);
+    SetPref(SavedKeys::FuelLevelCounter, 0);
+    SetPref(SavedKeys::DayInnerLevel, c.dayInner);
+    SetPref(SavedKeys::DayCounter, 1);
+    SetPref(SavedKeys::Coin, 500);
+    SetPref(SavedKeys::TotalDayRides, 5);
+    SetPref(SavedKeys::TotalDayIncome, 300);
+  });
+  gm()._checkDay = c.checkDay;
+  StartLevel();
+  int health = gm().remainingHealth;
+  gm().StartCoroutine(gm().LevelWin(true, 1));
+  h().StepSeconds(1.1);
+
+  EXPECT_EQ(Pref(SavedKeys::FuelLevel), c.fuelLevelAfter);
+  EXPECT_EQ(Pref(SavedKeys::DayInnerLevel), c.dayInnerAfter);
+  EXPECT_EQ(Pref(SavedKeys::CompleteLevel), c.completeLevelAfter);
+  EXPECT_EQ(Pref(SavedKeys::DayCounter), c.dayCounterAfter);
+  EXPECT_EQ(Pref(SavedKeys::Coin), c.coinAfter);
+  EXPECT_EQ(Pref(SavedKeys::FuelLevelCounter), c.fuelCounterAfter);
+  EXPECT_EQ(Shown(gm().dayCompletePanel), c.summary);
+  EXPECT_EQ(GameManger::isDayComplete, c.summary);
+  EXPECT_EQ(Shown(gm().levelWinPanel), !c.summary) << "the summary takes the win panel's place";
+  EXPECT_EQ(Pref(SavedKeys::LevelProgress), 8);
+  EXPECT_EQ(gm().remainingHealth, health - 1);
+  if (c.summary) {
+    // The fuel level has no passengers: the day's rides stay at 5.
+    EXPECT_EQ(gm().totalDayDislpay[0]->text, "1");
+    EXPECT_EQ(gm().totalRidesDislpay[0]->text, "5");
+    EXPECT_EQ(gm().totalIncomeDislpay[0]->text, "300");
+    EXPECT_EQ(gm().totalFuelDislpay[0]->text, "100%");
+    EXPECT_EQ(Pref(SavedKeys::TotalDayRides), 0);
+    EXPECT_EQ(Pref(SavedKeys::TotalDayIncome), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelWin, DayWinTest,
+    ::testing::Values(
+        // Second of three levels won: the fuel level is next; the normal level index stays.
+        DayCase{"BeforeLastOfDay", 0, 1, 3, 1, 2, 4, 1, 500, 0, false},
+        // The fuel level (third of three) won: the day ends.
+        DayCase{"FuelLevelEndsDay", 1, 2, 3, 0, 0, 5, 2, 400, 1, true},
+        // First of four: the next normal level.
+        DayCase{"NormalWin", 0, 0, 4, 0, 1, 5, 1, 500, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
