@@ -124,6 +124,7 @@ struct MeshVertex {
 struct Instance {
   float model[16];
   float tint[4];
+  float emission[4];  // rgb added after lighting; a = 1 for unlit
 };
 
 struct UnlitVertex {
@@ -154,13 +155,16 @@ Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<MeshData::Range> submeshes;
+  Vector3 center{0, 0, 0};  // bounding sphere in mesh space, for culling
+  float radius = 0;
 };
 
 struct MeshDraw {
   uint64_t key;  // mesh id and submesh: instanced runs are consecutive after sorting
   Matrix4 model;
   Color tint;
-  float depth;  // squared distance to the camera, for transparent sorting
+  Color emission;  // a: unlit flag
+  float depth;     // squared distance to the camera, for transparent sorting
 };
 
 struct UiBatch {
@@ -199,6 +203,7 @@ struct Renderer::Impl {
   CameraView camera;
   Matrix4 view{1}, projection{1}, viewProjection{1};
   Vector3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+  Vector4 frustum[6];   // planes (normal, distance), inside where dot >= 0
   std::vector<MeshDraw> opaque, transparent;
   std::vector<Instance> instances;
   std::vector<UnlitVertex> unlitVertices;
@@ -380,6 +385,12 @@ static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
     for (uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
   }
 
+  Vector3 lo(1e30f), hi(-1e30f);
+  for (const Vector3& p : data.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+  gpu.center = n ? (lo + hi) * 0.5f : Vector3(0);
+  gpu.radius = 0;
+  for (const Vector3& p : data.positions) gpu.radius = std::max(gpu.radius, glm::length(p - gpu.center));
+
   gpu.submeshes = data.submeshes;
   if (gpu.submeshes.empty()) gpu.submeshes.push_back({0, int(indices.size())});
   for (auto& r : gpu.submeshes) {
@@ -405,7 +416,7 @@ static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
   // Instance attributes come from the shared per-frame buffer; their offsets are set per draw.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  for (GLuint i = 3; i <= 7; ++i) {
+  for (GLuint i = 3; i <= 8; ++i) {
     glEnableVertexAttribArray(i);
     glVertexAttribDivisor(i, 1);
   }
@@ -518,18 +529,36 @@ void Renderer::SetCamera(const CameraView& camera) {
   s.viewProjection = s.projection * s.view;
   s.cameraRight = camera.rotation * Vector3(1, 0, 0);
   s.cameraUp = camera.rotation * Vector3(0, 1, 0);
+  // Gribb-Hartmann: the clip-space planes read off the rows of the view-projection matrix.
+  const Matrix4 m = glm::transpose(s.viewProjection);
+  const Vector4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  for (int i = 0; i < 6; ++i) s.frustum[i] = planes[i] / glm::length(Vector3(planes[i]));
 }
 
-void Renderer::DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Color& tint) {
+void Renderer::DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Color& tint, const Color& emission,
+                        bool unlit) {
   Impl& s = *impl_;
   auto it = s.meshes.find(mesh);
   if (it == s.meshes.end() || submesh < 0 || submesh >= int(it->second.submeshes.size())) return;
   if (tint.a <= 0) return;
-  const Vector3 p(model[3]);
-  const Vector3 d = p - s.camera.position;
-  MeshDraw draw{(uint64_t(mesh) << 16) | uint64_t(submesh), model, tint, glm::dot(d, d)};
-  (tint.a < 0.999f ? s.transparent : s.opaque).push_back(draw);
   ++stats_.meshDraws;
+  const GpuMesh& gpu = it->second;
+  const Vector3 p(model * Vector4(gpu.center, 1));
+  const float scale = std::sqrt(std::max({glm::dot(Vector3(model[0]), Vector3(model[0])),
+                                          glm::dot(Vector3(model[1]), Vector3(model[1])),
+                                          glm::dot(Vector3(model[2]), Vector3(model[2]))}));
+  const float radius = gpu.radius * scale;
+  const Vector3 d = p - s.camera.position;
+  const float fogOnly = lighting_.fogEnd > lighting_.fogStart ? lighting_.fogEnd : 0;
+  bool visible = fogOnly <= 0 || glm::length(d) - radius < fogOnly;
+  for (int i = 0; i < 6 && visible; ++i) visible = glm::dot(Vector3(s.frustum[i]), p) + s.frustum[i].w >= -radius;
+  if (!visible) {
+    ++stats_.meshesCulled;
+    return;
+  }
+  MeshDraw draw{(uint64_t(mesh) << 16) | uint64_t(submesh), model, tint,
+                Color{emission.r, emission.g, emission.b, unlit ? 1.0f : 0.0f}, glm::dot(d, d)};
+  (tint.a < 0.999f ? s.transparent : s.opaque).push_back(draw);
 }
 
 static void PushUnlit(std::vector<UnlitVertex>& out, const Vector3& p, const Color& c, float u, float v) {
@@ -549,13 +578,21 @@ void Renderer::DrawBillboard(const Vector3& center, float size, const Color& col
 }
 
 void Renderer::DrawStrip(std::span<const Vector3> points, std::span<const Color> colors, float width) {
+  std::vector<float> widths(points.size(), width);
+  DrawStrip(points, colors, widths);
+}
+
+void Renderer::DrawStrip(std::span<const Vector3> points, std::span<const Color> colors,
+                         std::span<const float> widths) {
   Impl& s = *impl_;
-  if (points.size() < 2 || colors.size() != points.size() || width <= 0) return;
+  if (points.size() < 2 || colors.size() != points.size() || widths.size() != points.size()) return;
+  // Half-width vector across the ribbon at point i, perpendicular to the path and the view ray.
   auto side = [&](size_t i) {
     const Vector3 tangent = points[std::min(i + 1, points.size() - 1)] - points[i > 0 ? i - 1 : 0];
     Vector3 across = glm::cross(tangent, points[i] - s.camera.position);
     const float len = glm::length(across);
-    return len > 1e-6f ? across * (0.5f * width / len) : s.cameraRight * (0.5f * width);
+    const float half = 0.5f * std::max(widths[i], 0.0f);
+    return len > 1e-6f ? across * (half / len) : s.cameraRight * half;
   };
   Vector3 prevSide = side(0);
   for (size_t i = 1; i < points.size(); ++i) {
@@ -706,7 +743,10 @@ void Renderer::EndFrame() {
   SetFog(s.mesh, l, s.camera.position);
   glUniform1f(s.mesh.U("uTile"), 0);
 
-  std::sort(s.opaque.begin(), s.opaque.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.key < b.key; });
+  // Runs per mesh, near to far inside each run so that early depth tests reject hidden pixels.
+  std::sort(s.opaque.begin(), s.opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+    return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+  });
   std::sort(s.transparent.begin(), s.transparent.end(),
             [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
   // One upload for everything instanced: opaque, transparent, then the ground.
@@ -717,6 +757,8 @@ void Renderer::EndFrame() {
       Instance& inst = s.instances[k++];
       std::memcpy(inst.model, glm::value_ptr(d.model), sizeof inst.model);
       inst.tint[0] = d.tint.r, inst.tint[1] = d.tint.g, inst.tint[2] = d.tint.b, inst.tint[3] = d.tint.a;
+      inst.emission[0] = d.emission.r, inst.emission[1] = d.emission.g, inst.emission[2] = d.emission.b;
+      inst.emission[3] = d.emission.a;
     }
   int groundInstance = -1;
   if (ground_.visible) {
@@ -729,6 +771,7 @@ void Renderer::EndFrame() {
     Instance g;
     std::memcpy(g.model, glm::value_ptr(model), sizeof g.model);
     g.tint[0] = ground_.color.r, g.tint[1] = ground_.color.g, g.tint[2] = ground_.color.b, g.tint[3] = 1;
+    g.emission[0] = g.emission[1] = g.emission[2] = g.emission[3] = 0;
     groundInstance = int(s.instances.size());
     s.instances.push_back(g);
   }
@@ -745,6 +788,7 @@ void Renderer::EndFrame() {
     for (GLuint c = 0; c < 4; ++c)
       glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + c * 4 * sizeof(float)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, tint)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, emission)));
     glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, (void*)(size_t(r.start) * sizeof(uint32_t)),
                             GLsizei(count));
     ++stats_.meshBatches;

@@ -98,7 +98,8 @@ struct UiQuad {
 
 struct FrameStats {
   int meshDraws = 0;       // meshes submitted
-  int meshBatches = 0;     // GL draw calls for them
+  int meshesCulled = 0;    // of those, outside the view or beyond the fog: not drawn
+  int meshBatches = 0;     // GL draw calls for the rest
   int uiQuads = 0;         // quads including glyphs
   int uiBatches = 0;
   int particles = 0;
@@ -144,10 +145,14 @@ class Renderer {
   void SetBlur(float intensity) { blur_ = intensity; }
 
   // A submesh with a model matrix and a tint (multiplies the vertex colours; alpha < 1 blends).
-  void DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Color& tint = {});
+  // Meshes whose bounding sphere is outside the view, or wholly beyond the fog's end, are skipped.
+  // Emission is added after lighting; unlit draws the plain colour (both still fog).
+  void DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Color& tint = {},
+                const Color& emission = {0, 0, 0, 1}, bool unlit = false);
   // A soft round sprite of `size` metres facing the camera (particles).
   void DrawBillboard(const Vector3& center, float size, const Color& color);
-  // A camera-facing ribbon through the points, `width` metres wide; one colour per point.
+  // A camera-facing ribbon through the points; one colour and one width (metres) per point.
+  void DrawStrip(std::span<const Vector3> points, std::span<const Color> colors, std::span<const float> widths);
   void DrawStrip(std::span<const Vector3> points, std::span<const Color> colors, float width);
 
   // UI drawn between these calls lies in 3D: canvas units mapped by the matrix, depth-tested

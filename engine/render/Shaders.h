@@ -3,7 +3,9 @@
 
 namespace dt::gfx::shaders {
 
-// Lit meshes: per-vertex position, normal, colour; per-instance model matrix and tint.
+// Lit meshes: per-vertex position, normal, colour; per-instance model matrix, tint and emission.
+// With flat normals, a directional sun and a hemisphere ambient the light is the same over a whole
+// face, so it is computed per vertex; only the fog, which depends on distance, is per pixel.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -13,18 +15,24 @@ layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
+layout(location = 8) in vec4 aEmission;  // rgb added light, a = 1 for unlit
 uniform mat4 uViewProjection;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec4 vColor;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   // The cofactor matrix keeps normals perpendicular under non-uniform scale, without an inverse.
   mat3 m = mat3(model);
-  vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
+  vec3 n = normalize(mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal);
+  vec4 albedo = aColor * aTint;
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uToSun), 0.0);
+  vColor = vec4((aEmission.a > 0.5 ? albedo.rgb : albedo.rgb * light) + aEmission.rgb, albedo.a);
   vWorld = world.xyz;
-  vColor = aColor * aTint;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -32,55 +40,45 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;          // start, 1 / (end - start); y = 0 disables
 uniform vec3 uCameraPosition;
 uniform float uTile;        // ground checker size; 0 = none
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, uToSun), 0.0);
-  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 albedo = vColor.rgb;
+  vec3 color = vColor.rgb;
   if (uTile > 0.0) {
     vec2 cell = floor(vWorld.xz / uTile);
-    albedo *= 0.975 + 0.05 * mod(cell.x + cell.y, 2.0);
+    color *= 0.975 + 0.05 * mod(cell.x + cell.y, 2.0);
   }
-  vec3 color = albedo * (ambient + uSunColor * sun);
   float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
-  color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
-  fragColor = vec4(color, vColor.a);
+  fragColor = vec4(mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
 }
 )";
 
-// The sky: a full-screen triangle at the far plane, coloured by the view ray's height.
+// The sky: a full-screen triangle at the far plane, coloured by the view ray's height. Points of
+// the far plane are an affine function of the screen position, so the ray interpolates exactly.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCameraPosition;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uCameraPosition;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 ray = normalize(far.xyz / far.w - uCameraPosition);
-  float up = clamp(ray.y, 0.0, 1.0);
+  float up = max(vRay.y, 0.0) * inversesqrt(dot(vRay, vRay));
   fragColor = vec4(mix(uHorizon, uZenith, sqrt(up)), 1.0);
 }
 )";

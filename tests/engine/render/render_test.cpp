@@ -131,6 +131,43 @@ TEST_F(SceneTest, TransparentMeshesBlendOverWhatIsBehind) {
   EXPECT_TRUE(IsRed(behindOnly));
 }
 
+TEST_F(SceneTest, EmissionAddsLightAndUnlitSkipsIt) {
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  LookAtOrigin();
+  const Color grey{0.5f, 0.5f, 0.5f, 1};
+  renderer_.DrawMesh(box_, 0, Place({-0.8f, 0, 0}, {0.6f, 0.6f, 0.6f}), grey);
+  renderer_.DrawMesh(box_, 0, Place({0, 0, 0}, {0.6f, 0.6f, 0.6f}), grey, {0.3f, 0, 0, 1});
+  renderer_.DrawMesh(box_, 0, Place({0.8f, 0, 0}, {0.6f, 0.6f, 0.6f}), grey, {0, 0, 0, 1}, true);
+  End();
+  const Rgba lit = At(ScreenX(-0.8f), kHeight / 2), glowing = At(ScreenX(0), kHeight / 2),
+             flat = At(ScreenX(0.8f), kHeight / 2);
+  EXPECT_NEAR(glowing.r - lit.r, 77, 3);
+  EXPECT_NEAR(glowing.g, lit.g, 2);
+  EXPECT_NEAR(flat.r, 128, 2);
+  EXPECT_NEAR(flat.g, 128, 2);
+}
+
+TEST_F(SceneTest, MeshesOutsideTheViewOrPastTheFogAreCulled) {
+  Begin();
+  Lighting l;
+  l.zenithColor = l.horizonColor = {0, 0, 0, 1};
+  l.fogStart = 50;
+  l.fogEnd = 100;
+  renderer_.SetLighting(l);
+  LookAtOrigin();
+  renderer_.DrawMesh(box_, 0, Place({0, 0, -10}), {1, 0, 0, 1});   // behind the camera
+  renderer_.DrawMesh(box_, 0, Place({0, 0, 200}), {1, 0, 0, 1});   // all fog
+  renderer_.DrawMesh(box_, 0, Place({-40, 0, 0}), {1, 0, 0, 1});   // far off to the left
+  // Its centre is past the right edge but its corner is on screen.
+  const float edge = std::tan(30 * math::kDeg2Rad) * 5 * float(kWidth) / kHeight;
+  renderer_.DrawMesh(box_, 0, Place({edge + 0.3f, 0, 0}), {0, 1, 0, 1});
+  End();
+  EXPECT_EQ(renderer_.stats().meshDraws, 4);
+  EXPECT_EQ(renderer_.stats().meshesCulled, 3);
+  EXPECT_GT(Count(kWidth - 20, kHeight / 2 - 10, kWidth, kHeight / 2 + 10, IsGreen), 50);
+}
+
 TEST_F(SceneTest, SubmeshesAndComputedNormals) {
   Begin();
   PlainSky({0, 0, 0, 1});
