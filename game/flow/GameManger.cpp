@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -174,12 +175,20 @@ Routine GameManger::AnimationMenu(float _time) {
     if (a) a->SetBool("Reverse", false);
   All_Panel_Off();
   gameStatus = GameStaus::Gameplay;
+  TraceLevel("level_start");
   Show(gameplayPanel, true);
   if (touchpad) touchpad->gameObject().SetActive(true);
   Show(DotsParent, true);
   co_await WaitForSecondsRealtime(1.5f);
   if (MovementContoller::instance && MovementContoller::instance->audioSource)
     MovementContoller::instance->audioSource->Play();
+}
+
+void GameManger::TraceLevel(std::string_view event) const {
+  bool fuel = levelState == LevelState::Fuelling;
+  Trace::Event(event, {{"level", GetKey(fuel ? SavedKeys::FuelLevelCounter : SavedKeys::CompleteLevel)},
+                       {"fuel", fuel},
+                       {"levelProgress", GetKey(SavedKeys::LevelProgress)}});
 }
 
 // ---------------------------------------------------------------- pause, continue, retry, exit
@@ -267,6 +276,7 @@ void GameManger::ObjectActivator(GameObject* target, float Delay, bool flag) {
 
 Routine GameManger::LevelWin(bool flag, float _stay) {
   gameStatus = GameStaus::Win;
+  TraceLevel("level_win");
   if (touchpad) touchpad->gameObject().SetActive(false);
   if (MovementContoller::instance && MovementContoller::instance->audioSource)
     MovementContoller::instance->audioSource->Stop();
@@ -338,6 +348,7 @@ Routine GameManger::GameOver(bool flag) {
   if (soundManager) soundManager->PlayGeneralAudioClip(soundManager->carCrash);
 
   gameStatus = GameStaus::Fail;
+  TraceLevel("level_fail");
 
   int r = Random::Range(0, 2);
   if (model) StartCoroutine(RotateZGradually(r == 1 ? -180.0f : 180.0f, 1, model));

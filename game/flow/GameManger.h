@@ -246,6 +246,8 @@ class GameManger : public dt::Component {
   bool RandomLevelController();
   // A stored level index outside its list (a hand-edited save) is logged, replaced by 0 and saved back.
   int ValidLevelIndex(std::string_view key, size_t count, const char* what);
+  // Level start, win and fail go to the event trace with the level they concern.
+  void TraceLevel(std::string_view event) const;
 
   int vehicleHpIndex = 0;
   int resetHpCashAmount = 0;

@@ -1,5 +1,7 @@
 // Start-up and the home sequence: first-run initialisation, which level the home screen loads and
 // what it offers, the diagnostic lines and the logging switch.
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "engine/platform/Application.h"
@@ -142,4 +144,46 @@ TEST_F(FlowTest, DebugConsoleOffSilencesTheDiagnosticsAfterStartUp) {
     EXPECT_EQ(log.Contains("Level index is: 1"), console);
     EXPECT_EQ(Pref(SavedKeys::CompleteLevel), 1) << "silenced, not skipped";
   }
+}
+
+TEST_F(FlowTest, NewVehicleNoticeHoldsTheBoardBackForTwoSeconds) {
+  Boot([] {
+    ReturningPlayer();
+    GameManger::isNewPurchase = true;
+  });
+  EXPECT_FALSE(Shown(OrderMassageHandler::instance->om_Parent));
+  EXPECT_TRUE(Shown(gm().fullPlayButton));
+  h().StepSeconds(1.8);
+  EXPECT_TRUE(GameManger::isNewPurchase);
+  h().StepSeconds(0.3);
+  EXPECT_FALSE(GameManger::isNewPurchase) << "announced once, then cleared";
+}
+
+TEST_F(FlowTest, SceneWithoutContentLogsAndStillRuns) {
+  std::string dir = ::testing::TempDir() + "/no_content";
+  std::filesystem::create_directories(dir);
+  const char* previous = std::getenv("DT_CONTENT_DIR");
+  std::string restore = previous ? previous : "";
+  setenv("DT_CONTENT_DIR", dir.c_str(), 1);
+  {
+    LogCapture log;
+    Boot();
+    EXPECT_TRUE(log.ContainsSubstring("built without levels or vehicles"));
+    EXPECT_TRUE(log.ContainsSubstring("No normal levels in the scene"));
+    EXPECT_EQ(Pref(SavedKeys::CarToDisplay, -1), 0);
+    gm().Play();
+    h().StepSeconds(1.1);
+    EXPECT_EQ(gm().gameStatus, GameStaus::Gameplay);
+    gm().StartCoroutine(gm().LevelWin(true, 1));
+    h().StepSeconds(4.5);
+    EXPECT_TRUE(Shown(gm().levelWinPanel));
+    gm().StartCoroutine(gm().GameOver(true));
+    h().StepSeconds(3.5);
+    EXPECT_TRUE(Shown(gm().levelFailPanel));
+  }
+  h_.reset();
+  if (previous)
+    setenv("DT_CONTENT_DIR", restore.c_str(), 1);
+  else
+    unsetenv("DT_CONTENT_DIR");
 }

@@ -1,5 +1,9 @@
 // The win sequence: its timeline, the day bookkeeping of its three branches, and leaving the win
 // screen through Retry.
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "flow_fixture.h"
 #include "game/economy/CoinSystem.h"
 #include "game/orders/OrderMassageHandler.h"
@@ -57,6 +61,49 @@ TEST_F(FlowTest, NormalWinTimeline) {
   EXPECT_TRUE(gm().levels[1]->activeSelf());
   EXPECT_EQ(gm().gameStatus, GameStaus::None);
   EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(FlowTest, ContinueMissionLoadsTheNextLevelWithoutAReload) {
+  Boot([] { ReturningPlayer(); });
+  gm()._checkDay = 4;
+  StartLevel();
+  gm().StartCoroutine(gm().LevelWin(true, 1));
+  h().StepSeconds(1.2);
+  ASSERT_EQ(Time::timeScale(), 0.0f);
+  int loads = h().world().sceneLoadCount();
+  gm().ContinueMission();
+  h().Step();
+  EXPECT_EQ(h().world().sceneLoadCount(), loads);
+  EXPECT_FALSE(Shown(gm().levelWinPanel));
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_TRUE(gm().levels[1]->activeSelf());
+  EXPECT_FALSE(gm().levels[0]->activeSelf());
+  EXPECT_EQ(gm().gameStatus, GameStaus::Win) << "the status waits for the next level start";
+}
+
+TEST_F(FlowTest, LevelStartWinAndFailReachTheTrace) {
+  HarnessOptions o;
+  o.tracePath = ::testing::TempDir() + "/flow_trace.jsonl";
+  Boot([] { ReturningPlayer(); }, o);
+  gm()._checkDay = 4;
+  StartLevel();
+  gm().StartCoroutine(gm().LevelWin(true, 1));
+  h().Step();
+  gm().StartCoroutine(gm().GameOver(true));
+  h().Step();
+  h_.reset();  // closes the trace
+  std::ifstream in(o.tracePath);
+  std::vector<std::string> events;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << line;
+    std::string e = j.value("event", "");
+    if (e.rfind("level_", 0) == 0) {
+      events.push_back(e);
+      EXPECT_EQ(j.value("level", -1), 0) << line;
+    }
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"level_start", "level_win", "level_fail"}));
 }
 
 struct DayCase {
