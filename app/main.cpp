@@ -1,48 +1,27 @@
-// The `game` program. Desktop window (when built with one) or headless: the same game either way.
+// The `game` program: a window on a desktop, or headless (--headless, or when no window can be
+// opened); the same game either way.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Options.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/platform/Application.h"
-#include "engine/prefs/SaveLocation.h"
-#include "engine/runtime/Engine.h"
+#include "app/Program.h"
+#ifdef DT_APP_WINDOW
+#include "engine/platform/glfw/GlfwWindow.h"
+#endif
 #ifdef DT_HAVE_GAME
 #include "game/scene/GameScene.h"
 #endif
 
 namespace {
-using namespace dt;
-
-void RegisterScenes(World& world) {
-#ifdef DT_HAVE_GAME
-  RegisterGameScenes(world);
-#else
-  world.RegisterScene("Game", [](World&) { Debug::LogWarning("this build has no game scene"); });
-#endif
-}
-
-int RunHeadless(const app::Options& o) {
-  EngineOptions eo;
-  eo.seed = o.seed;
-  eo.tracePath = o.tracePath;
-  eo.prefs = SaveLocation::MakeBackend(o.saveDir);
-  eo.screenWidth = o.width;
-  eo.screenHeight = o.height;
-  Engine engine(std::move(eo));
-  RegisterScenes(engine.world());
-  engine.world().LoadSceneNow("Game");
-  // Without a frame count or a bot the run would never end: twenty seconds of game time then.
-  int frames = o.frames >= 0 ? o.frames : 600;
-  for (int i = 0; i < frames && !Application::quitRequested(); ++i) engine.RunFrame(Engine::TargetStep());
-  if (o.progress) std::printf("ran %d frames (%.1f s of game time)\n", int(Time::frameCount()), Time::realtimeSinceStartup());
-  return 0;
-}
+// Ctrl+C or a polite kill ends the run after the current frame, so the saved state is flushed the
+// way quitting from the game flushes it.
+void OnStopSignal(int) { dt::app::Program::RequestStop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace dt;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::ParseOptions(args, error);
@@ -51,10 +30,32 @@ int main(int argc, char** argv) {
     std::fputs(app::UsageText().c_str(), error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
-  if (options->canOpenWindow) return 1;  // this build has no window yet
-  if (!options->headless) {
-    std::fprintf(stderr, "game: this build has no window yet; running headless\n");
-    options->headless = true;
+  if (options->canOpenWindow) {
+#ifdef DT_APP_WINDOW
+    std::string why;
+    if (GlfwWindow::CanOpen(&why)) return 0;
+    std::fprintf(stderr, "game: cannot open a window: %s\n", why.c_str());
+#else
+    std::fprintf(stderr, "game: this build has no window\n");
+#endif
+    return 1;
   }
-  return RunHeadless(*options);
+
+#ifdef DT_HAVE_GAME
+  app::Program::SetSceneRegistrar(&RegisterGameScenes);
+#endif
+  // The autoplay bot plugs in here: app::SetAutoplayFactory(...) with the game's bot.
+
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  auto program = std::make_unique<app::Program>(*options);
+  std::string why;
+  if (!program->Start(&why)) {
+    std::fprintf(stderr, "game: cannot open a window (%s); running headless\n", why.c_str());
+    options->headless = true;
+    program = std::make_unique<app::Program>(*options);
+    program->Start(nullptr);
+  }
+  while (program->RunFrame()) program->WaitForNextFrame();
+  return program->Finish();
 }

@@ -1,0 +1,27 @@
+#include "app/FramePacer.h"
+
+namespace dt::app {
+
+double FramePacer::BeginFrame(Clock::time_point now, double interval) {
+  auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval > 0 ? interval : 0));
+  double step = interval;
+  if (started_) {
+    step = std::chrono::duration<double>(now - last_).count();
+    // The next start is one period after this frame's planned start, so sleep overshoot does not
+    // add up. More than a period behind: the schedule starts again from now.
+    next_ += period;
+    if (next_ < now) next_ = now + period;
+  } else {
+    next_ = now + period;
+  }
+  started_ = true;
+  last_ = now;
+  return step;
+}
+
+double FramePacer::SecondsUntilNextFrame(Clock::time_point now) const {
+  if (!started_ || now >= next_) return 0;
+  return std::chrono::duration<double>(next_ - now).count();
+}
+
+}  // namespace dt::app

@@ -1,0 +1,275 @@
+#include "app/Program.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/WorldPainter.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/prefs/SaveLocation.h"
+#include "engine/runtime/Engine.h"
+#ifdef DT_APP_RENDER
+#include "engine/render/EglOffscreenContext.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Screenshot.h"
+#endif
+#ifdef DT_APP_WINDOW
+#include "engine/platform/glfw/GlfwWindow.h"
+#endif
+#ifdef DT_APP_OPENAL
+#include "engine/platform/openal/OpenAlAudioBackend.h"
+#endif
+#ifdef DT_HAVE_DESKTOP_PLATFORM
+#include "engine/platform/desktop/DesktopPlatform.h"
+#endif
+
+namespace dt::app {
+namespace {
+Program::SceneRegistrar sceneRegistrar = nullptr;
+volatile std::sig_atomic_t stopRequested = 0;
+AutoplayFactory& Factory() {
+  static AutoplayFactory factory;
+  return factory;
+}
+
+// The game is portrait; the renderer letterboxes wider pictures to this aspect.
+constexpr float kMaxAspect = 9.0f / 16.0f;
+
+// A run that gives neither a frame count nor a bot would never end headless: twenty seconds of
+// game time at 30 frames a second.
+constexpr int kDefaultHeadlessFrames = 600;
+
+// The size the UI lays out in for a picture of width x height pixels.
+void PictureSize(int width, int height, int& outWidth, int& outHeight) {
+#ifdef DT_APP_RENDER
+  gfx::Viewport v = gfx::LetterboxViewport(width, height, kMaxAspect);
+  outWidth = v.width;
+  outHeight = v.height;
+#else
+  outWidth = width;
+  outHeight = height;
+#endif
+}
+}  // namespace
+
+void SetAutoplayFactory(AutoplayFactory factory) { Factory() = std::move(factory); }
+const AutoplayFactory& autoplayFactory() { return Factory(); }
+
+std::string ContentDir() {
+  if (const char* env = std::getenv("DT_CONTENT_DIR"); env && *env) return env;
+  return DT_APP_CONTENT_DIR;
+}
+
+void Program::WindowDeleter::operator()(GlfwWindow* window) const {
+#ifdef DT_APP_WINDOW
+  delete window;
+#endif
+}
+
+void Program::RequestStop() { stopRequested = 1; }
+
+void Program::SetSceneRegistrar(SceneRegistrar registrar) { sceneRegistrar = registrar; }
+
+Program::Program(Options options) : options_(std::move(options)) {}
+
+Program::~Program() {
+  // The world's objects go before the window and its GL context that the painter draws with.
+  engine_.reset();
+  painter_.reset();
+  window_.reset();
+}
+
+bool Program::Start(std::string* why) {
+  EngineOptions eo;
+  eo.seed = options_.seed;
+  eo.tracePath = options_.tracePath;
+  eo.prefs = SaveLocation::MakeBackend(options_.saveDir);
+  PictureSize(options_.width, options_.height, eo.screenWidth, eo.screenHeight);
+
+  if (!options_.headless) {
+#ifdef DT_APP_WINDOW
+    WindowOptions wo;
+    wo.width = options_.width;
+    wo.height = options_.height;
+    wo.maxAspect = kMaxAspect;
+    // A scripted run (--frames, --autoplay) must not stall because another window took the focus.
+    wo.pauseOnFocusLoss = options_.frames < 0 && options_.autoplay == 0;
+    window_.reset(GlfwWindow::Create(wo, why).release());
+    if (!window_) return false;
+    gfx::Viewport v = window_->viewport();
+    eo.screenWidth = v.width;
+    eo.screenHeight = v.height;
+    painter_ = std::make_unique<WorldPainter>();
+    if (!painter_->Initialize(ContentDir())) Debug::LogError("the renderer could not start; the window stays empty");
+#else
+    if (why) *why = "this build has no window";
+    return false;
+#endif
+#ifdef DT_APP_OPENAL
+    eo.audio = OpenAlAudioBackend::OpenDefaultOrNull();
+#endif
+#ifdef DT_HAVE_DESKTOP_PLATFORM
+    eo.platform = std::make_unique<DesktopPlatform>();
+#endif
+  }
+  // Headless runs keep the headless platform and the silent audio backend: a bot must never open
+  // a browser or make noise.
+
+  engine_ = std::make_unique<Engine>(std::move(eo));
+  if (sceneRegistrar) {
+    sceneRegistrar(engine_->world());
+  } else {
+    engine_->world().RegisterScene("Game", [](World&) { Debug::LogWarning("this build has no game scene"); });
+  }
+  engine_->world().LoadSceneNow("Game");
+
+  if (options_.autoplay > 0) {
+    if (Factory()) bot_ = Factory()(AutoplayRequest{options_.autoplay, options_.progress});
+    if (!bot_) Debug::LogWarning("this build has no autoplay bot; the game runs without one");
+  }
+  if (options_.frames >= 0) frameLimit_ = options_.frames;
+  else if (options_.headless && !bot_) frameLimit_ = kDefaultHeadlessFrames;
+  return true;
+}
+
+bool Program::RunDone() const {
+  if (stopRequested || Application::quitRequested() || botDone_ || (frameLimit_ >= 0 && framesRun_ >= frameLimit_)) return true;
+#ifdef DT_APP_WINDOW
+  if (window_ && window_->closeRequested()) return true;
+#endif
+  return false;
+}
+
+void Program::ApplyPause(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  Application::SetPaused(paused);
+  engine_->audio().SetPaused(paused);
+  // The time spent in the background is not a frame step.
+  if (!paused) pacer_.Reset();
+}
+
+bool Program::RunFrame() {
+  if (finished_ || RunDone()) return false;
+  double step = Engine::TargetStep();
+#ifdef DT_APP_WINDOW
+  if (window_) {
+    window_->PollEvents();
+    if (RunDone()) return false;
+    ApplyPause(window_->pauseWanted());
+    if (paused_) {
+      // Still shown (only unfocused): keep the picture current for resizes and exposes.
+      if (!window_->iconified()) {
+        PaintWindow();
+        window_->Present();
+      }
+      return true;
+    }
+    step = pacer_.BeginFrame(FramePacer::Clock::now(), Application::TargetFrameInterval(60));
+  }
+#endif
+  if (bot_) bot_->BeforeFrame(*engine_);
+  engine_->RunFrame(step);
+  ++framesRun_;
+  if (bot_ && !bot_->AfterFrame(*engine_)) botDone_ = true;
+  bool last = RunDone();
+  if (window_) {
+    PaintWindow();
+    if (last && !options_.screenshotPath.empty()) SaveWindowScreenshot();
+#ifdef DT_APP_WINDOW
+    window_->Present();
+#endif
+  } else if (last && !options_.screenshotPath.empty()) {
+    SaveHeadlessScreenshot();
+  }
+  return !last;
+}
+
+void Program::WaitForNextFrame() {
+#ifdef DT_APP_WINDOW
+  if (!window_) return;
+  if (paused_) {
+    // Nothing to step: wake for events only (a few times a second at most for the picture).
+    window_->WaitEvents(0.25);
+    return;
+  }
+  // Events that arrive while waiting are handled at once and belong to the next frame.
+  for (;;) {
+    double wait = pacer_.SecondsUntilNextFrame(FramePacer::Clock::now());
+    if (wait <= 0 || RunDone()) break;
+    window_->WaitEvents(wait);
+  }
+#endif
+}
+
+bool Program::PaintWindow() {
+#ifdef DT_APP_WINDOW
+  if (!window_ || !painter_ || !painter_->ready()) return false;
+  window_->MakeCurrent();
+  painter_->Paint(engine_->world(), window_->width(), window_->height());
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool Program::SaveWindowScreenshot() {
+  screenshotTaken_ = true;
+#ifdef DT_APP_RENDER
+  if (painter_ && painter_->ready() && gfx::SaveScreenshotPng(options_.screenshotPath)) {
+    Debug::Log("screenshot written to " + options_.screenshotPath);
+    return true;
+  }
+#endif
+  Debug::LogError("cannot write the screenshot " + options_.screenshotPath);
+  screenshotFailed_ = true;
+  return false;
+}
+
+bool Program::SaveHeadlessScreenshot() {
+  screenshotTaken_ = true;
+#ifdef DT_APP_RENDER
+  std::string why;
+  auto context = gfx::EglOffscreenContext::Create(options_.width, options_.height, &why);
+  if (!context) {
+    Debug::LogError("cannot render the screenshot offscreen: " + why);
+    screenshotFailed_ = true;
+    return false;
+  }
+  WorldPainter painter;
+  if (painter.Initialize(ContentDir())) {
+    painter.Paint(engine_->world(), context->width(), context->height());
+    if (gfx::SaveScreenshotPng(options_.screenshotPath)) {
+      Debug::Log("screenshot written to " + options_.screenshotPath);
+      return true;
+    }
+  }
+#endif
+  Debug::LogError("cannot write the screenshot " + options_.screenshotPath);
+  screenshotFailed_ = true;
+  return false;
+}
+
+int Program::Finish() {
+  if (finished_) return screenshotFailed_ ? 1 : 0;
+  finished_ = true;
+  if (engine_ && !options_.screenshotPath.empty() && !screenshotTaken_) {
+    // The run ended another way (window closed, the game quit): picture the world as it is.
+    if (window_) {
+      if (PaintWindow()) SaveWindowScreenshot();
+      else Debug::LogError("cannot write the screenshot " + options_.screenshotPath + ": nothing was drawn");
+    } else {
+      SaveHeadlessScreenshot();
+    }
+  }
+  if (options_.progress) std::printf("ran %d frames (%.1f s of game time)\n", framesRun_, double(Time::time()));
+  int status = screenshotFailed_ ? 1 : 0;
+  if (bot_ && bot_->exitCode() != 0) status = 1;
+  return status;
+}
+
+}  // namespace dt::app

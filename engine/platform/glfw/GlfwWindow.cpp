@@ -1,0 +1,245 @@
+#include "engine/platform/glfw/GlfwWindow.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/render/Gl.h"
+
+namespace dt {
+namespace {
+// GLFW reports errors through one callback. While a context is being tried the errors are only
+// kept (a failed EGL attempt followed by a working GLX one is not worth a warning); otherwise
+// they are logged.
+std::string lastGlfwError;
+bool quietErrors = false;
+bool windowOpen = false;
+
+void OnGlfwError(int code, const char* description) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%05X", unsigned(code));
+  lastGlfwError = std::string(description ? description : "?") + " (" + buf + ")";
+  if (!quietErrors) Debug::LogWarning("GLFW: " + lastGlfwError);
+}
+
+void Fail(std::string* why, const std::string& text) {
+  if (why) *why = text;
+}
+
+bool StartGlfw(std::string* why) {
+  glfwSetErrorCallback(OnGlfwError);
+  lastGlfwError.clear();
+  quietErrors = true;
+  bool ok = glfwInit() == GLFW_TRUE;
+  quietErrors = false;
+  if (!ok) Fail(why, "GLFW cannot start: " + (lastGlfwError.empty() ? std::string("no reason given") : lastGlfwError));
+  return ok;
+}
+
+// A window with an OpenGL ES 3.0 context through EGL, else through the native API. Null when
+// neither works; the last GLFW error says why.
+GLFWwindow* OpenEs3Window(int width, int height, const char* title, bool visible, bool resizable) {
+  quietErrors = true;
+  GLFWwindow* window = nullptr;
+  for (int api : {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API}) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, resizable ? GLFW_TRUE : GLFW_FALSE);
+    window = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (window) break;
+  }
+  quietErrors = false;
+  return window;
+}
+
+GlfwWindow* Self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
+}  // namespace
+
+std::string EncodeUtf8(unsigned cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) return {};
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp <= 0x10FFFF) {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+bool GlfwWindow::CanOpen(std::string* why) {
+  if (windowOpen) return true;
+  if (!StartGlfw(why)) return false;
+  GLFWwindow* window = OpenEs3Window(64, 64, "probe", false, false);
+  if (!window) Fail(why, "no window with an OpenGL ES 3 context: " + lastGlfwError);
+  if (window) glfwDestroyWindow(window);
+  glfwTerminate();
+  return window != nullptr;
+}
+
+std::unique_ptr<GlfwWindow> GlfwWindow::Create(const WindowOptions& options, std::string* why) {
+  if (windowOpen) {
+    Fail(why, "a window is already open (one per process)");
+    return nullptr;
+  }
+  if (!StartGlfw(why)) return nullptr;
+  int width = std::max(options.width, 16), height = std::max(options.height, 16);
+  GLFWwindow* window = OpenEs3Window(width, height, options.title.c_str(), options.visible, options.resizable);
+  if (!window) {
+    Fail(why, "no window with an OpenGL ES 3 context: " + lastGlfwError);
+    glfwTerminate();
+    return nullptr;
+  }
+  std::unique_ptr<GlfwWindow> self(new GlfwWindow());
+  self->window_ = window;
+  self->options_ = options;
+  windowOpen = true;
+  glfwSetWindowUserPointer(window, self.get());
+  glfwSetCursorPosCallback(window, OnCursor);
+  glfwSetMouseButtonCallback(window, OnButton);
+  glfwSetCharCallback(window, OnChar);
+  glfwSetKeyCallback(window, OnKey);
+  glfwSetWindowFocusCallback(window, OnFocus);
+  glfwSetWindowIconifyCallback(window, OnIconify);
+  self->focused_ = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+  self->hadFocus_ = self->focused_;
+  self->MakeCurrent();
+  // The program paces its frames itself (Application::targetFrameRate); a blocking swap would
+  // fight that pacing.
+  glfwSwapInterval(0);
+  self->PublishScreen();
+  Debug::Log("window " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+             GraphicsContext::DescribeCurrentGl());
+  return self;
+}
+
+GlfwWindow::~GlfwWindow() {
+  if (window_) glfwDestroyWindow(window_);
+  glfwTerminate();
+  windowOpen = false;
+}
+
+bool GlfwWindow::MakeCurrent() {
+  glfwMakeContextCurrent(window_);
+  SetCurrent(this);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+int GlfwWindow::width() const {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  return w;
+}
+
+int GlfwWindow::height() const {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  return h;
+}
+
+void GlfwWindow::Present() { glfwSwapBuffers(window_); }
+
+void GlfwWindow::PollEvents() {
+  glfwPollEvents();
+  PublishScreen();
+}
+
+void GlfwWindow::WaitEvents(double seconds) {
+  if (seconds > 0) glfwWaitEventsTimeout(seconds);
+  else glfwPollEvents();
+  PublishScreen();
+}
+
+bool GlfwWindow::closeRequested() const { return glfwWindowShouldClose(window_) == GLFW_TRUE; }
+
+bool GlfwWindow::pauseWanted() const {
+  return iconified_ || (options_.pauseOnFocusLoss && hadFocus_ && !focused_);
+}
+
+gfx::Viewport GlfwWindow::viewport() const {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return {};
+  if (options_.maxAspect <= 0) return {0, 0, w, h};
+  return gfx::LetterboxViewport(w, h, options_.maxAspect);
+}
+
+void GlfwWindow::PublishScreen() {
+  // An iconified window can report a 0 x 0 framebuffer; the UI keeps the last real size.
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  gfx::Viewport v = viewport();
+  Screen::SetSize(v.width, v.height);
+}
+
+Vector2 GlfwWindow::ToScreen(double windowX, double windowY) const {
+  int ww = 0, wh = 0, fw = 0, fh = 0;
+  glfwGetWindowSize(window_, &ww, &wh);
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  if (ww <= 0 || wh <= 0) return {float(windowX), float(windowY)};
+  double sx = double(fw) / ww, sy = double(fh) / wh;
+  gfx::Viewport v = viewport();
+  return {float(windowX * sx - v.x), float((wh - windowY) * sy - v.y)};
+}
+
+void GlfwWindow::OnCursor(GLFWwindow* w, double x, double y) {
+  GlfwWindow* self = Self(w);
+  Input::SetMouse(self->ToScreen(x, y), self->leftHeld_);
+}
+
+void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
+  if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+  GlfwWindow* self = Self(w);
+  self->leftHeld_ = action == GLFW_PRESS;
+  double x = 0, y = 0;
+  glfwGetCursorPos(w, &x, &y);
+  Input::SetMouse(self->ToScreen(x, y), self->leftHeld_);
+}
+
+void GlfwWindow::OnChar(GLFWwindow* w, unsigned codepoint) {
+  // Control characters never reach a text field; backspace and return come through OnKey.
+  if (codepoint < 0x20 || codepoint == 0x7F) return;
+  Input::AddTyped(EncodeUtf8(codepoint));
+}
+
+void GlfwWindow::OnKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
+  if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+  if (key == GLFW_KEY_BACKSPACE) Input::PressBackspace();
+  if ((key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) && action == GLFW_PRESS) Input::PressReturn();
+}
+
+void GlfwWindow::OnFocus(GLFWwindow* w, int focused) {
+  GlfwWindow* self = Self(w);
+  self->focused_ = focused == GLFW_TRUE;
+  if (self->focused_) self->hadFocus_ = true;
+  // A button released while another window had the pointer never reaches us: let the finger go.
+  if (!self->focused_ && self->leftHeld_) {
+    self->leftHeld_ = false;
+    Input::SetMouse(Input::mousePosition(), false);
+  }
+}
+
+void GlfwWindow::OnIconify(GLFWwindow* w, int iconified) { Self(w)->iconified_ = iconified == GLFW_TRUE; }
+
+}  // namespace dt
