@@ -50,6 +50,34 @@ TEST_F(FlowTest, ExitControllerValues) {
   }
 }
 
+TEST_F(FlowTest, MuteAndVibrateButtonsToggleTheirSprites) {
+  Boot([] { ReturningPlayer(); });
+  SoundManager& sm = *SoundManager::instance;
+  ASSERT_EQ(AudioListener::volume(), 1.0f);
+  sm.MuteGame();
+  EXPECT_EQ(AudioListener::volume(), 0.0f);
+  EXPECT_EQ(gm().muteButton->sprite, gm().soundOffSprite);
+  sm.MuteGame();
+  EXPECT_EQ(AudioListener::volume(), 1.0f);
+  EXPECT_EQ(gm().muteButton->sprite, gm().soundOnSprite);
+
+  int vibrations = h().platform().vibrations;
+  sm.VibrateController(0);
+  EXPECT_EQ(sm.vibrateState, SoundState::VibrateOff);
+  EXPECT_EQ(gm().vibrateButton->sprite, gm().vibrateOffSprite);
+  sm.VibrateController(1);
+  EXPECT_EQ(h().platform().vibrations, vibrations) << "off: no vibration";
+  sm.VibrateController(0);
+  EXPECT_EQ(sm.vibrateState, SoundState::VibrateOn);
+  sm.VibrateController(1);
+  EXPECT_EQ(h().platform().vibrations, vibrations + 1);
+  sm.vibrateState = SoundState::none;
+  sm.VibrateController(0);
+  sm.VibrateController(1);
+  EXPECT_EQ(sm.vibrateState, SoundState::none);
+  EXPECT_EQ(h().platform().vibrations, vibrations + 1);
+}
+
 TEST_F(FlowTest, BlurToggles) {
   Boot([] { ReturningPlayer(); });
   struct Case {

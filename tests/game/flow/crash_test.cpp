@@ -65,6 +65,7 @@ TEST_F(FlowTest, CrashSequence) {
   EXPECT_EQ(Time::timeScale(), 0.0f);
   EXPECT_FALSE(blastHandle) << "the explosion copy is destroyed with the fail screen";
   EXPECT_TRUE(Shown(gm().failScreen));
+  EXPECT_EQ(h().SaveCount(), 0) << "a level start and a crash never flush the store";
 }
 
 TEST_F(FlowTest, CrashWithoutFlagLeavesTheFailPanelHidden) {
