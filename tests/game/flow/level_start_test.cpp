@@ -1,6 +1,7 @@
 // Level start: the restrictions of Play, the maintenance notice, and the level-start animation.
 #include "engine/audio/AudioSource.h"
 #include "flow_fixture.h"
+#include "game/driving/Car_Random.h"
 #include "game/driving/MovementContoller.h"
 #include "game/economy/CarShop.h"
 
@@ -93,4 +94,17 @@ TEST_F(FlowTest, LevelStartAnimationReachesGameplayAfterOneSecond) {
   EXPECT_FALSE(engine->isPlaying());
   h().StepSeconds(1.6);
   EXPECT_TRUE(engine->isPlaying()) << "the engine loop starts 1.5 seconds after gameplay";
+}
+
+TEST_F(FlowTest, StoredVehicleOutsideTheCatalogueDrivesVehicleZero) {
+  LogCapture log;
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::LevelProgress, 12);
+    SetPref(SavedKeys::PlayerCar, 50);
+  });
+  EXPECT_TRUE(log.ContainsSubstring("outside the catalogue"));
+  ASSERT_TRUE(Car_Random::instance->instantiatedCar);
+  EXPECT_EQ(Car_Random::instance->instantiatedCar->name, gm().vehicleModels[0].vehicle.name());
+  StartLevel();  // no catalogue entry to test the level-12 rule against: the level starts
 }
