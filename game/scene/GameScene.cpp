@@ -25,6 +25,7 @@
 #include "game/flow/GameManger.h"
 #include "game/flow/SoundManager.h"
 #include "game/orders/OrderMassageHandler.h"
+#include "game/progression/DayBar.h"
 #include "game/progression/LevelProgress.h"
 #include "game/progression/TutorialController.h"
 #include "game/progression/WelcomeScreenHandler.h"
@@ -478,6 +479,7 @@ void BuildGameScene(World& world) {
   world.CreateGameObject("CoinSystem")->AddComponent<CoinSystem>();
   auto* shop = world.CreateGameObject("CarShop")->AddComponent<CarShop>();
   world.CreateGameObject("LevelProgress")->AddComponent<LevelProgress>();
+  world.CreateGameObject("DayBar")->AddComponent<DayBar>();
   auto* tutorial = world.CreateGameObject("Tutorial")->AddComponent<TutorialController>();
   world.CreateGameObject("AdsHandler")->AddComponent<AdsHandler>();
   BuildSound(world, s);

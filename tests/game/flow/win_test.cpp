@@ -167,3 +167,29 @@ INSTANTIATE_TEST_SUITE_P(
         // First of four: the next normal level.
         DayCase{"NormalWin", 0, 0, 4, 0, 1, 5, 1, 500, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlowTest, DayBarGivesTheDayLengthThatEndsTheDay) {
+  struct Case {
+    int dayCounter, dayCounterAfter;
+    size_t entry;
+  } cases[] = {{0, 1, 0}, {2, 2, 1}, {6, 6, 5}, {9, 9, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dayCounter);
+    Boot([&] {
+      ReturningPlayer();
+      SetPref(SavedKeys::DayCounter, c.dayCounter);
+    });
+    EXPECT_EQ(Pref(SavedKeys::DayCounter), c.dayCounterAfter);
+    EXPECT_EQ(gm()._checkDay, gm().dayData[c.entry].totallvl);
+  }
+  // With the scene's own day length, the day's last normal win asks for the fuel level.
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::DayCounter, 1);
+  });
+  SetPref(SavedKeys::DayInnerLevel, gm()._checkDay - 2);
+  StartLevel();
+  gm().StartCoroutine(gm().LevelWin(true, 1));
+  h().StepSeconds(1.1);
+  EXPECT_EQ(Pref(SavedKeys::FuelLevel), 1);
+}
