@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -266,7 +267,9 @@ int Program::Finish() {
       SaveHeadlessScreenshot();
     }
   }
-  if (options_.progress) std::printf("ran %d frames (%.1f s of game time)\n", framesRun_, double(Time::time()));
+  if (options_.progress)
+    std::printf("ran %d frames (%.1f s of game time) at %d fps\n", framesRun_, double(Time::time()),
+                int(std::lround(1.0 / Application::TargetFrameInterval(60))));
   int status = screenshotFailed_ ? 1 : 0;
   if (bot_ && bot_->exitCode() != 0) status = 1;
   return status;

@@ -60,6 +60,9 @@ class GlfwWindow final : public gfx::GraphicsContext {
   // Where the game's picture lies in the framebuffer (the letterbox rule of the renderer).
   gfx::Viewport viewport() const;
 
+  // The GLFW window, for what this class does not wrap (tests resize it, for one).
+  GLFWwindow* handle() const { return window_; }
+
   // Window coordinates (GLFW's: origin top-left, y down, screen units) to the game's screen pixels.
   // Public so the conversion can be checked without moving a real pointer.
   Vector2 ToScreen(double windowX, double windowY) const;

@@ -1,0 +1,172 @@
+// The `game` executable from the outside, the way CI and `make play` run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/render/EglOffscreenContext.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string output;  // stdout and stderr
+  double seconds = 0;
+};
+
+// Runs a shell command line (paths quoted by the caller); the environment is the test's.
+Result Shell(const std::string& command) {
+  Result r;
+  auto start = std::chrono::steady_clock::now();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+  int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return r;
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+const std::string kGame = Quote(DT_GAME_EXE);
+
+class GameProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("dt_game_program_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    saveDir_ = " --save-dir " + Quote(dir_ / "save");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A PNG of the expected size that shows a picture: many colours, not one flat fill.
+  static void ExpectPicture(const fs::path& png, int width, int height) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << png << " is not a readable PNG";
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    std::set<uint32_t> colours;
+    for (int i = 0; i < w * h; i += 7) {
+      const unsigned char* p = pixels + size_t(i) * 4;
+      colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+    stbi_image_free(pixels);
+    EXPECT_GT(colours.size(), 20u) << png << " looks blank";
+  }
+
+  fs::path dir_;
+  std::string saveDir_;
+};
+
+TEST_F(GameProgram, HeadlessRunWritesATraceAndExitsZero) {
+  fs::path trace = dir_ / "trace.jsonl";
+  Result r = Shell(kGame + " --headless --frames 60 --seed 7 --trace " + Quote(trace) + saveDir_);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(trace);
+  ASSERT_TRUE(in) << "no trace at " << trace;
+  std::string line;
+  int lines = 0;
+  int64_t lastFrame = 0;
+  while (std::getline(in, line)) {
+    auto event = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(event.is_discarded()) << "not JSON: " << line;
+    ASSERT_TRUE(event.contains("event")) << line;
+    if (event.contains("frame")) lastFrame = event["frame"].get<int64_t>();
+    ++lines;
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_LE(lastFrame, 60);
+}
+
+TEST_F(GameProgram, BadFlagsExitTwoWithTheReason) {
+  Result r = Shell(kGame + " --frames lots");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("--frames expects a whole number of frames, got 'lots'"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("usage: game"), std::string::npos);
+}
+
+TEST_F(GameProgram, HeadlessScreenshotIsRenderedOffscreen) {
+  std::string why;
+  if (!dt::gfx::EglOffscreenContext::Create(8, 8, &why)) GTEST_SKIP() << "no EGL here: " << why;
+  fs::path png = dir_ / "headless.png";
+  Result r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kGame + " --headless --frames 20 --size 360x640 --screenshot " +
+                 Quote(png) + saveDir_);
+  ASSERT_EQ(r.status, 0) << r.output;
+  ExpectPicture(png, 360, 640);
+}
+
+TEST_F(GameProgram, WithoutADisplayNoWindowCanOpen) {
+  Result r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kGame + " --can-open-window");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_LT(r.seconds, 5);
+  // Asked for a window anyway, it says so and plays headless.
+  r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kGame + " --frames 3" + saveDir_);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("running headless"), std::string::npos) << r.output;
+}
+
+class GameWindow : public GameProgram {
+ protected:
+  void SetUp() override {
+    if (Shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    GameProgram::SetUp();
+  }
+  // A private X server big enough for a portrait window, 24-bit so that GL has visuals.
+  static std::string Xvfb() { return "xvfb-run -a -s '-screen 0 1400x1400x24' "; }
+};
+
+TEST_F(GameWindow, CanOpenWindowUnderXvfb) {
+  Result r = Shell(Xvfb() + kGame + " --can-open-window");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(GameWindow, RunsPacedFramesAndSavesTheLastOne) {
+  fs::path png = dir_ / "window.png";
+  Result r = Shell(Xvfb() + kGame + " --frames 45 --progress --size 450x800 --screenshot " + Quote(png) + saveDir_);
+  ASSERT_EQ(r.status, 0) << r.output;
+  ExpectPicture(png, 450, 800);
+  // Paced at the game's frame rate: 45 frames at 30 (or 60 without a request) cannot be rushed.
+  int frames = 0, fps = 0;
+  size_t at = r.output.find("ran ");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  ASSERT_EQ(std::sscanf(r.output.c_str() + at, "ran %d frames (%*f s of game time) at %d fps", &frames, &fps), 2)
+      << r.output;
+  EXPECT_EQ(frames, 45);
+  EXPECT_GE(r.seconds, 0.9 * 44 / fps) << "frames came faster than " << fps << " per second";
+}
+
+TEST_F(GameWindow, AWideWindowKeepsThePortraitPicture) {
+  fs::path png = dir_ / "wide.png";
+  Result r = Shell(Xvfb() + kGame + " --frames 5 --size 1280x720 --screenshot " + Quote(png) + saveDir_);
+  ASSERT_EQ(r.status, 0) << r.output;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_EQ(w, 1280);
+  // Bars left and right of a centred 9:16 column (405 px wide): the edges are the bar colour,
+  // the centre is the picture.
+  auto at = [&](int x, int y) { return pixels + (size_t(y) * w + x) * 4; };
+  const unsigned char* edge = at(10, h / 2);
+  const unsigned char* centre = at(w / 2, h / 4);
+  EXPECT_LT(edge[0] + edge[1] + edge[2], 30) << "the bar is dark";
+  EXPECT_GT(centre[0] + centre[1] + centre[2], 100) << "the picture is there";
+  stbi_image_free(pixels);
+}
+
+}  // namespace
