@@ -32,6 +32,16 @@ Color Color::Hex(std::string_view hex) {
   return c;
 }
 
+bool Bounds::Contains(const Vector3& p) const {
+  Vector3 lo = min(), hi = max();
+  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+bool Bounds::Intersects(const Bounds& o) const {
+  Vector3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
+  return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y && a0.z <= b1.z && b0.z <= a1.z;
+}
+
 namespace math {
 
 Quaternion Euler(const Vector3& d) {

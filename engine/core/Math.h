@@ -24,6 +24,18 @@ struct Color {
   static Color Hex(std::string_view hex);  // white when the text is not a colour
 };
 
+// An axis-aligned box in world or mesh space (physics bounds, mesh bounds).
+struct Bounds {
+  Vector3 center{0, 0, 0};
+  Vector3 extents{0, 0, 0};  // half the size
+  Vector3 min() const { return center - extents; }
+  Vector3 max() const { return center + extents; }
+  Vector3 size() const { return extents * 2.0f; }
+  bool Contains(const Vector3& p) const;
+  bool Intersects(const Bounds& o) const;
+  static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return Bounds{(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+};
+
 namespace math {
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;

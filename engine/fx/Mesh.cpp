@@ -43,14 +43,13 @@ Vector3 Ring(float radius, float angle, float y) { return {radius * std::cos(ang
 }  // namespace
 
 Bounds Mesh::bounds() const {
-  Bounds b;
-  if (positions.empty()) return b;
-  b.min = b.max = positions[0];
+  if (positions.empty()) return Bounds{};
+  Vector3 lo = positions[0], hi = positions[0];
   for (const Vector3& p : positions) {
-    b.min = glm::min(b.min, p);
-    b.max = glm::max(b.max, p);
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
   }
-  return b;
+  return Bounds::FromMinMax(lo, hi);
 }
 
 bool Mesh::Validate(std::string* error) const {

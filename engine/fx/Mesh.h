@@ -20,12 +20,6 @@ struct SubMesh {
   uint32_t indexCount = 0;
 };
 
-struct Bounds {
-  Vector3 min{0}, max{0};
-  Vector3 center() const { return (min + max) * 0.5f; }
-  Vector3 size() const { return max - min; }
-};
-
 struct Mesh {
   std::string name;
   std::vector<Vector3> positions;

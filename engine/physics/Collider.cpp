@@ -16,14 +16,6 @@ std::vector<Collider*>& Live() {
 
 const std::vector<Collider*>& physics::LiveColliders() { return Live(); }
 
-bool Bounds::Contains(const Vector3& p) const {
-  Vector3 lo = min(), hi = max();
-  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
-}
-
-bool Bounds::Intersects(const Bounds& o) const {
-  return physics::Aabb{min(), max()}.Overlaps(physics::Aabb{o.min(), o.max()});
-}
 
 Collider::~Collider() { OnDisable(); }
 

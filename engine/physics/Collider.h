@@ -14,16 +14,6 @@ class Rigidbody;
 class PhysicsWorld;
 
 // An axis-aligned box in world space.
-struct Bounds {
-  Vector3 center{0, 0, 0};
-  Vector3 extents{0, 0, 0};  // half the size
-  Vector3 min() const { return center - extents; }
-  Vector3 max() const { return center + extents; }
-  Vector3 size() const { return extents * 2.0f; }
-  bool Contains(const Vector3& p) const;
-  bool Intersects(const Bounds& o) const;
-};
-
 class Collider : public Component {
  public:
   ~Collider() override;

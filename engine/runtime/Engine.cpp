@@ -1,7 +1,9 @@
 #include "engine/runtime/Engine.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -22,6 +24,8 @@ Engine::Engine(EngineOptions options) {
   Input::Reset();
   DeferredTasks::Clear();
   Application::Reset();
+  Debug::SetLogEnabled(true);
+  AudioListener::SetVolume(1);
   Screen::SetSize(options.screenWidth, options.screenHeight);
   if (options.seed) Random::InitState(*options.seed);
   if (!options.tracePath.empty()) Trace::Open(options.tracePath);

@@ -54,7 +54,7 @@ TEST(Mesh, PrimitivesAreClosedOutwardSolidsOfTheRightVolume) {
     ExpectWindingMatchesNormals(c.mesh);
     Vector3 size = c.mesh.bounds().size();
     EXPECT_LT(glm::length(size - c.extent), 1e-4f);
-    EXPECT_LT(glm::length(c.mesh.bounds().center()), 1e-4f);
+    EXPECT_LT(glm::length(c.mesh.bounds().center), 1e-4f);
   }
   // The low-poly sphere is an inscribed polyhedron: closed, outward, a little under the true ball.
   Mesh s = Mesh::Sphere(1, 6, 12);
@@ -102,7 +102,7 @@ TEST(MeshBuilder, MergesTransformedPartsIntoSubmeshes) {
   // Mirroring flips the winding back outwards, so every part adds positive volume.
   EXPECT_NEAR(SignedVolume(car), 8 + 1 + PrismArea(0.3f, 6) * 0.2f, 1e-3f);
   ExpectWindingMatchesNormals(car);
-  EXPECT_LT(glm::length(car.bounds().min - Vector3(-1, 0, -2)), 1e-4f);
+  EXPECT_LT(glm::length(car.bounds().min() - Vector3(-1, 0, -2)), 1e-4f);
   // The tint colours only the wheel; the boxes read white.
   ASSERT_EQ(car.colors.size(), car.VertexCount());
   EXPECT_EQ(car.colors.front(), (Color{1, 1, 1, 1}));
