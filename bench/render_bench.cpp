@@ -1,6 +1,8 @@
 // One 720x1280 frame of a driving-like scene on the offscreen EGL context: ~2,000 meshes along a
 // road (tiles, buildings, trees, lamps, cars), fog, ground, a few particles and a HUD overlay.
 // The time includes glFinish, so it is what the (software) GPU needs, not only the submission.
+//   BM_DrivingFrame*   the low-level renderer's draw lists, submitted directly;
+//   BM_SceneFrame      the same scene as a World of GameObjects, walked by the SceneRenderer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,11 +12,19 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Input.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/fx/Camera.h"
+#include "engine/fx/MeshRenderer.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/EglOffscreenContext.h"
 #include "engine/render/Gl.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Ui.h"
 
 namespace {
 using namespace dt;
@@ -126,7 +136,7 @@ struct Scene {
     ring.rect = {300, 1000, 120, 120};
     ring.shape = UiShape::Ellipse;
     ring.color = Color::Hex("#3BB273");
-    ring.fill = {FillMethod::Radial360, 0.65f, 2, true};
+    ring.fill = {gfx::FillMethod::Radial360, 0.65f, 2, true};
     r.DrawQuad(ring);
     UiQuad bar = card;
     bar.rect = {60, 80, 600, 36};
@@ -134,11 +144,11 @@ struct Scene {
     bar.color = Color::Hex("#00000055");
     r.DrawQuad(bar);
     bar.color = Color::Hex("#FF8C42");
-    bar.fill = {FillMethod::Horizontal, 0.4f, 0, true};
+    bar.fill = {gfx::FillMethod::Horizontal, 0.4f, 0, true};
     r.DrawQuad(bar);
-    const TextRun money[] = {{"$ 12,480", Color::Hex("#222222"), 44, true}};
-    const TextRun level[] = {{"Day 7", Color::Hex("#222222"), 44, true}};
-    const TextRun order[] = {{"Deliver the ", Color::Hex("#333333"), 30},
+    const gfx::TextRun money[] = {{"$ 12,480", Color::Hex("#222222"), 44, true}};
+    const gfx::TextRun level[] = {{"Day 7", Color::Hex("#222222"), 44, true}};
+    const gfx::TextRun order[] = {{"Deliver the ", Color::Hex("#333333"), 30},
                              {"pizza", Color::Hex("#E4572E"), 30, true},
                              {" to the harbour before the timer runs out!", Color::Hex("#333333"), 30}};
     r.DrawText(money, {24, 1160, 312, 96}, {HAlign::Center, VAlign::Middle});
@@ -148,6 +158,77 @@ struct Scene {
     r.DrawText(order, {84, 150, 552, 110}, {HAlign::Left, VAlign::Middle});
     r.EndFrame();
     glFinish();
+  }
+};
+
+// The same layout as GameObjects with MeshRenderers, a camera, a particle system and a HUD canvas.
+struct WorldScene {
+  std::unique_ptr<World> world;
+  std::unique_ptr<SceneRenderer> renderer;
+
+  void Build(const Scene& flat) {
+    Time::Reset();
+    Screen::SetSize(kWidth, kHeight);
+    world = std::make_unique<World>();
+    renderer = std::make_unique<SceneRenderer>();
+    renderer->Initialize(ContentDir());
+    const MeshRef box = std::make_shared<const Mesh>(Mesh::Box());
+    const MeshRef crown = std::make_shared<const Mesh>(Mesh::Cone(1.2f, 2.5f, 6));
+    const MeshRef trunk = std::make_shared<const Mesh>(Mesh::Cylinder(0.18f, 1.2f, 5));
+    std::vector<std::pair<Color, MaterialRef>> materials;
+    auto material = [&](const Color& c) {
+      for (auto& [color, m] : materials)
+        if (color == c) return m;
+      materials.push_back({c, Material::Create("m", c)});
+      return materials.back().second;
+    };
+    for (const Scene::Item& it : flat.items) {
+      GameObject* go = world->CreateGameObject("part");
+      // Decompose the flat scene's matrix into the transform (no shear in it).
+      const Vector3 scale(glm::length(Vector3(it.model[0])), glm::length(Vector3(it.model[1])),
+                          glm::length(Vector3(it.model[2])));
+      go->transform().localPosition = Vector3(it.model[3]);
+      go->transform().localRotation = glm::quat_cast(
+          glm::mat3(Vector3(it.model[0]) / scale.x, Vector3(it.model[1]) / scale.y, Vector3(it.model[2]) / scale.z));
+      go->transform().localScale = scale;
+      const MeshRef& mesh = it.mesh == flat.crown ? crown : it.mesh == flat.trunk ? trunk : box;
+      if (mesh != box) go->transform().localPosition.y += mesh == crown ? 1.25f : 0.6f;  // fx meshes are centred
+      AddMesh(*go, mesh, {material(it.color)});
+    }
+    GameObject* cam = world->CreateGameObject("Main Camera");
+    cam->transform().localPosition = {0, 6, -8};
+    cam->transform().localRotation = math::Euler(18, 0, 0);
+    cam->AddComponent<Camera>()->backgroundColor = Color::Hex("#5CA9F0");
+    GameObject* smoke = world->CreateGameObject("exhaust");
+    smoke->transform().localPosition = {0.5f, 0.4f, -2};
+    ParticleSystem* ps = smoke->AddComponent<ParticleSystem>();
+    ps->rateOverTime = 30;
+    ps->color = {0.9f, 0.9f, 0.9f, 0.6f};
+
+    UiBuilder ui(*world);
+    Canvas* hud = ui.AddCanvas("HUD");
+    const SpritePtr card = Sprite::FromShape("card", SpriteShape::RoundedRectangle, {100, 100}, 0.25f);
+    ui.AddImage(hud, "money", UiRect::At(anchor::TopLeft, {36, -36}, {470, 150}), card, Color::Hex("#FFFFFFE6"));
+    ui.AddLabel(hud, "moneyText", UiRect::At(anchor::TopLeft, {36, -36}, {470, 150}), "<b>$ 12,480</b>", 64,
+                Color::Hex("#222222"));
+    ui.AddImage(hud, "day", UiRect::At(anchor::TopRight, {-36, -36}, {470, 150}), card, Color::Hex("#FFFFFFE6"));
+    ui.AddLabel(hud, "dayText", UiRect::At(anchor::TopRight, {-36, -36}, {470, 150}), "<b>Day 7</b>", 64,
+                Color::Hex("#222222"));
+    Image* timer = ui.AddImage(hud, "timer", UiRect::At(anchor::Top, {0, -240}, {180, 180}),
+                               Sprite::FromShape("dot", SpriteShape::Circle, {100, 100}), Color::Hex("#3BB273"));
+    timer->type = ImageType::Filled;
+    timer->fillMethod = dt::FillMethod::Radial360;
+    timer->fillOrigin = 2;
+    timer->fillAmount = 0.65f;
+    Image* fuel = ui.AddFillBar(hud, "fuel", UiRect::At(anchor::Bottom, {0, 120}, {900, 54}), Color::Hex("#FF8C42"), card);
+    fuel->fillAmount = 0.4f;
+    ui.AddImage(hud, "order", UiRect::At(anchor::Bottom, {0, 210}, {900, 200}), card, Color::Hex("#FFFFFFE6"));
+    ui.AddLabel(hud, "orderText", UiRect::At(anchor::Bottom, {0, 210}, {840, 180}),
+                "Deliver the <color=#E4572E><b>pizza</b></color> to the harbour before the timer runs out!", 44,
+                Color::Hex("#333333"), TextAnchor::MiddleLeft);
+    ui.AddButton(hud, "pause", UiRect::At(anchor::TopRight, {-36, -220}, {140, 140}), "II", card,
+                 Color::Hex("#F6B940"), 56);
+    world->RunFrame(1.0 / 30);  // wake everything
   }
 };
 
@@ -177,9 +258,33 @@ void RunFrames(benchmark::State& state, float blur) {
   state.counters["ui_quads"] = st.uiQuads;
 }
 
+void BM_SceneFrame(benchmark::State& state) {
+  Scene& flat = Shared();
+  if (!flat.renderer) {
+    state.SkipWithError(("no offscreen GL: " + flat.error).c_str());
+    return;
+  }
+  static WorldScene* scene = [&] {
+    auto* s = new WorldScene();
+    s->Build(flat);
+    return s;
+  }();
+  scene->renderer->Render(*scene->world, kWidth, kHeight);
+  glFinish();
+  if (const char* shot = std::getenv("DT_BENCH_SCENE_SHOT")) SaveScreenshotPng(shot);
+  for (auto _ : state) {
+    scene->renderer->Render(*scene->world, kWidth, kHeight);
+    glFinish();
+  }
+  state.counters["mesh_renderers"] = scene->renderer->stats().meshRenderers;
+  state.counters["labels"] = scene->renderer->stats().labels;
+  state.counters["particles"] = scene->renderer->stats().particles;
+}
+
 void BM_DrivingFrame(benchmark::State& state) { RunFrames(state, 0); }
 void BM_DrivingFrameBlurred(benchmark::State& state) { RunFrames(state, 0.5f); }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrivingFrameBlurred)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

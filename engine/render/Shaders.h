@@ -50,7 +50,7 @@ void main() {
   vec3 color = vColor.rgb;
   if (uTile > 0.0) {
     vec2 cell = floor(vWorld.xz / uTile);
-    color *= 0.975 + 0.05 * mod(cell.x + cell.y, 2.0);
+    color *= 0.98 + 0.04 * mod(cell.x + cell.y, 2.0);
   }
   float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
