@@ -2,14 +2,14 @@
 
 #include "engine/core/Log.h"
 #ifdef DT_APP_RENDER
-#include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
 #endif
 
 namespace dt::app {
 
 struct WorldPainter::Impl {
 #ifdef DT_APP_RENDER
-  gfx::Renderer renderer;
+  SceneRenderer scene;
 #endif
 };
 
@@ -18,7 +18,7 @@ WorldPainter::~WorldPainter() = default;
 
 bool WorldPainter::Initialize(const std::string& contentDir) {
 #ifdef DT_APP_RENDER
-  ready_ = impl_->renderer.Initialize(contentDir);
+  ready_ = impl_->scene.Initialize(contentDir);
 #else
   Debug::LogWarning("this build has no renderer; nothing is drawn");
   ready_ = false;
@@ -29,14 +29,7 @@ bool WorldPainter::Initialize(const std::string& contentDir) {
 void WorldPainter::Paint(World& world, int width, int height) {
   if (!ready_) return;
 #ifdef DT_APP_RENDER
-  // TODO: draw the world's objects with the scene renderer once it exists; until then only the
-  // sky and the ground are drawn.
-  gfx::Renderer& r = impl_->renderer;
-  r.BeginFrame(width, height);
-  gfx::CameraView camera;
-  camera.position = {0, 6, -12};
-  r.SetCamera(camera);
-  r.EndFrame();
+  impl_->scene.Render(world, width, height);
 #endif
 }
 

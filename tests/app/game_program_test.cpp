@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/render/EglOffscreenContext.h"
+#include "engine/render/RenderTypes.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -159,14 +160,22 @@ TEST_F(GameWindow, AWideWindowKeepsThePortraitPicture) {
   unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
   ASSERT_NE(pixels, nullptr);
   ASSERT_EQ(w, 1280);
-  // Bars left and right of a centred 9:16 column (405 px wide): the edges are the bar colour,
-  // the centre is the picture.
-  auto at = [&](int x, int y) { return pixels + (size_t(y) * w + x) * 4; };
-  const unsigned char* edge = at(10, h / 2);
-  const unsigned char* centre = at(w / 2, h / 4);
-  EXPECT_LT(edge[0] + edge[1] + edge[2], 30) << "the bar is dark";
-  EXPECT_GT(centre[0] + centre[1] + centre[2], 100) << "the picture is there";
+  ASSERT_EQ(h, 720);
+  // Plain bars left and right of a centred 9:16 column that holds the picture.
+  dt::gfx::Viewport v = dt::gfx::LetterboxViewport(w, h, 9.0f / 16.0f);
+  auto colour = [&](int x, int y) {
+    const unsigned char* p = pixels + (size_t(y) * w + x) * 4;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  };
+  std::set<uint32_t> bars, picture;
+  for (int y = 0; y < h; y += 5) {
+    for (int x = 0; x < v.x - 1; x += 9) bars.insert(colour(x, y));
+    for (int x = v.x + v.width + 1; x < w; x += 9) bars.insert(colour(x, y));
+    for (int x = v.x + 1; x < v.x + v.width - 1; x += 3) picture.insert(colour(x, y));
+  }
   stbi_image_free(pixels);
+  EXPECT_EQ(bars.size(), 1u) << "the bars are one plain colour";
+  EXPECT_GT(picture.size(), 20u) << "the column shows the picture";
 }
 
 }  // namespace
