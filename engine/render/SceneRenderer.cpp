@@ -170,6 +170,17 @@ struct SceneRenderer::Impl {
     int64_t seen = 0;
   };
   std::unordered_map<uint64_t, ParticleState> particles;
+  struct CachedLabel {
+    ObjectId id;
+    std::vector<TextRun> runs;
+    float base = 0, minSize = 0;
+    bool bestFit = false;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    gfx::Rect rect;
+    gfx::TextLayout layout;
+    int64_t used = 0;
+  };
+  std::unordered_map<uint32_t, CachedLabel> labels;  // by the label's object index
   int64_t frame = 0;
 
   // This frame.
@@ -223,6 +234,8 @@ struct SceneRenderer::Impl {
     }
     for (auto it = particles.begin(); it != particles.end();)
       it = it->second.seen + 2 < frame ? particles.erase(it) : std::next(it);
+    for (auto it = labels.begin(); it != labels.end();)
+      it = it->second.used + kPurgeEveryFrames < frame ? labels.erase(it) : std::next(it);
   }
 
   // 3D ------------------------------------------------------------------------------------------
@@ -429,16 +442,28 @@ struct SceneRenderer::Impl {
 
   void DrawLabel(const Text& text, const gfx::Rect& rect, float unit, float alpha) {
     const float base = float(text.resizeTextForBestFit ? text.resizeTextMaxSize : text.fontSize) * unit;
-    std::vector<gfx::TextRun> runs;
-    for (const TextRun& run : text.runs())
-      runs.push_back({run.text, WithAlpha(run.color, alpha), base * run.sizeScale, run.bold, run.italic});
     gfx::TextOptions options;
     options.horizontal = HorizontalOf(text.alignment);
     options.vertical = VerticalOf(text.alignment);
     options.bestFit = text.resizeTextForBestFit;
     options.minSize = float(text.resizeTextMinSize) * unit;
-    const gfx::TextLayout layout = gfx::LayoutText(renderer.font(), runs, rect, options);
-    renderer.DrawText(layout);
+    // Most labels do not change between frames: their layout is kept while runs, size and rect are
+    // the same (alpha is applied at draw time, so fades do not lay out again).
+    CachedLabel& cached = labels[text.objectId().index];
+    const std::vector<TextRun>& source = text.runs();
+    const bool same = cached.id == text.objectId() && cached.runs == source && cached.base == base &&
+                      cached.minSize == options.minSize && cached.bestFit == options.bestFit &&
+                      cached.alignment == text.alignment && cached.rect.x == rect.x && cached.rect.y == rect.y &&
+                      cached.rect.width == rect.width && cached.rect.height == rect.height;
+    if (!same) {
+      std::vector<gfx::TextRun> runs;
+      for (const TextRun& run : source) runs.push_back({run.text, run.color, base * run.sizeScale, run.bold, run.italic});
+      cached = CachedLabel{text.objectId(), source, base, options.minSize, options.bestFit, text.alignment, rect,
+                           gfx::LayoutText(renderer.font(), runs, rect, options), frame};
+    }
+    cached.used = frame;
+    const gfx::TextLayout& layout = cached.layout;
+    renderer.DrawText(layout, Color{1, 1, 1, alpha});
     ++stats->labels;
 
     auto field = fields.find(&text);

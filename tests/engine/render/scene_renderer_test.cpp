@@ -206,6 +206,30 @@ TEST_F(SceneRendererTest, ScreenCanvasesDrawImagesFillsButtonsAndLabels) {
   EXPECT_EQ(scene_.stats().labels, 2);  // the title and the button's (empty) caption
 }
 
+TEST_F(SceneRendererTest, LabelsFollowChangesToTheirTextAndFade) {
+  UiBuilder ui(world_);
+  Canvas* canvas = ui.AddCanvas("HUD");
+  CanvasGroup* group = ui.AddEmpty(canvas, "group", UiRect::Fill())->gameObject().AddComponent<CanvasGroup>();
+  Text* label = ui.AddLabel(group, "score", UiRect::At(anchor::Center, {0, 0}, {1000, 300}), "WWWW", 120, {0, 1, 0, 1});
+  const auto bright = [](Rgba c) { return c.g > 200; };
+  Frame();
+  const Rect r = label->rectTransform()->ScreenRect();
+  const int four = Count(r, bright);
+  EXPECT_GT(four, 200);
+  label->text = "W";
+  Frame();
+  const int one = Count(r, bright);
+  EXPECT_LT(one, four / 2);
+  EXPECT_GT(one, four / 8);
+  label->fontSize = 60;
+  Frame();
+  EXPECT_LT(Count(r, bright), one / 2);
+  group->alpha = 0.5f;
+  Frame();
+  EXPECT_EQ(Count(r, bright), 0);
+  EXPECT_GT(Count(r, [](Rgba c) { return c.g > 110 && c.g < 140; }), 10);
+}
+
 TEST_F(SceneRendererTest, SpritesShapesAndCanvasGroups) {
   UiBuilder ui(world_);
   Canvas* canvas = ui.AddCanvas("HUD");
