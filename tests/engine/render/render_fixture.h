@@ -70,6 +70,10 @@ class RenderTest : public ::testing::Test {
   }
   // A pixel of the last frame; y up from the bottom row, like the UI.
   Rgba At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+      ADD_FAILURE() << "pixel " << x << "," << y << " is outside the picture";
+      return {0, 0, 0, 0};
+    }
     const size_t i = (size_t(y) * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
   }

@@ -55,6 +55,10 @@ class SceneRendererTest : public ::testing::Test {
     ASSERT_EQ(pixels_.size(), size_t(kWidth) * kHeight * 4);
   }
   Rgba At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+      ADD_FAILURE() << "pixel " << x << "," << y << " is outside the picture";
+      return {0, 0, 0, 0};
+    }
     const size_t i = (size_t(y) * kWidth + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
   }
@@ -109,6 +113,21 @@ TEST_F(SceneRendererTest, DrawsWhatIsActiveEnabledAndInTheCamerasLayers) {
   EXPECT_TRUE(IsDark(At(ScreenX(-1), kHeight / 2)));
   EXPECT_EQ(Count(Whole(), IsBlue), 0);
   EXPECT_EQ(scene_.stats().meshRenderers, 2);
+}
+
+TEST_F(SceneRendererTest, ThingsAppearWhereTheCameraSaysTheyAre) {
+  // UI markers over 3D objects are placed with Camera::WorldToViewportPoint: the picture must agree.
+  cameraObject_->transform().localPosition = {2, 3, -4};
+  cameraObject_->transform().SetLocalEulerAngles({20, -15, 0});
+  const Vector3 targets[] = {{1.2f, 0.8f, 3}, {-1.5f, 2.5f, 2}, {1.5f, 1, 1}};
+  for (const Vector3& p : targets) Box("target", p, {1, 0, 0, 1}, Vector3(0.15f));
+  Frame();
+  for (const Vector3& p : targets) {
+    const Vector3 v = camera_->WorldToViewportPoint(p, float(kWidth) / kHeight);
+    ASSERT_GT(v.z, 0);
+    ASSERT_TRUE(v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.95f) << "target off screen";
+    EXPECT_TRUE(IsRed(At(int(v.x * kWidth), int(v.y * kHeight)))) << p.x << "," << p.y << "," << p.z;
+  }
 }
 
 TEST_F(SceneRendererTest, MaterialsPerSubmeshAndSharedEdits) {
