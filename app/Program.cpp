@@ -37,9 +37,6 @@ AutoplayFactory& Factory() {
   return factory;
 }
 
-// The game is portrait; the renderer letterboxes wider pictures to this aspect.
-constexpr float kMaxAspect = 9.0f / 16.0f;
-
 // A run that gives neither a frame count nor a bot would never end headless: twenty seconds of
 // game time at 30 frames a second.
 constexpr int kDefaultHeadlessFrames = 600;
@@ -47,7 +44,7 @@ constexpr int kDefaultHeadlessFrames = 600;
 // The size the UI lays out in for a picture of width x height pixels.
 void PictureSize(int width, int height, int& outWidth, int& outHeight) {
 #ifdef DT_APP_RENDER
-  gfx::Viewport v = gfx::LetterboxViewport(width, height, kMaxAspect);
+  gfx::Viewport v = gfx::LetterboxViewport(width, height, kPictureAspect);
   outWidth = v.width;
   outHeight = v.height;
 #else
@@ -96,7 +93,7 @@ bool Program::Start(std::string* why) {
     WindowOptions wo;
     wo.width = options_.width;
     wo.height = options_.height;
-    wo.maxAspect = kMaxAspect;
+    wo.maxAspect = kPictureAspect;
     // A scripted run (--frames, --autoplay) must not stall because another window took the focus.
     wo.pauseOnFocusLoss = options_.frames < 0 && options_.autoplay == 0;
     window_.reset(GlfwWindow::Create(wo, why).release());
@@ -163,8 +160,8 @@ bool Program::RunFrame() {
     if (RunDone()) return false;
     ApplyPause(window_->pauseWanted());
     if (paused_) {
-      // Still shown (only unfocused): keep the picture current for resizes and exposes.
-      if (!window_->iconified()) {
+      // Still shown (only unfocused): the last picture again after a resize or an expose.
+      if (window_->TakeRepaintRequest() && !window_->iconified()) {
         PaintWindow();
         window_->Present();
       }
@@ -194,8 +191,8 @@ void Program::WaitForNextFrame() {
 #ifdef DT_APP_WINDOW
   if (!window_) return;
   if (paused_) {
-    // Nothing to step: wake for events only (a few times a second at most for the picture).
-    window_->WaitEvents(0.25);
+    // Nothing to step: sleep until something happens to the window.
+    window_->WaitEvents(0.5);
     return;
   }
   // Events that arrive while waiting are handled at once and belong to the next frame.

@@ -49,6 +49,7 @@ class Program {
   bool headless() const { return options_.headless; }
   int framesRun() const { return framesRun_; }
   Engine& engine() { return *engine_; }
+  GlfwWindow* window() { return window_.get(); }  // null when headless
 
   // Ends the run after the current frame; safe to call from a signal handler.
   static void RequestStop();

@@ -18,6 +18,7 @@ WorldPainter::~WorldPainter() = default;
 
 bool WorldPainter::Initialize(const std::string& contentDir) {
 #ifdef DT_APP_RENDER
+  impl_->scene.renderer().letterboxAspect = kPictureAspect;
   ready_ = impl_->scene.Initialize(contentDir);
 #else
   Debug::LogWarning("this build has no renderer; nothing is drawn");

@@ -10,6 +10,10 @@ class World;
 
 namespace dt::app {
 
+// Width / height of the widest picture: the game is portrait, and wider targets get bars left and
+// right. The painter draws with it and the window maps the pointer and sizes the UI with it.
+inline constexpr float kPictureAspect = 9.0f / 16.0f;
+
 class WorldPainter {
  public:
   WorldPainter();

@@ -120,6 +120,8 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const WindowOptions& options, std
   glfwSetKeyCallback(window, OnKey);
   glfwSetWindowFocusCallback(window, OnFocus);
   glfwSetWindowIconifyCallback(window, OnIconify);
+  glfwSetWindowRefreshCallback(window, OnRefresh);
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { OnRefresh(w); });
   self->focused_ = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
   self->hadFocus_ = self->focused_;
   self->MakeCurrent();
@@ -241,5 +243,13 @@ void GlfwWindow::OnFocus(GLFWwindow* w, int focused) {
 }
 
 void GlfwWindow::OnIconify(GLFWwindow* w, int iconified) { Self(w)->iconified_ = iconified == GLFW_TRUE; }
+
+void GlfwWindow::OnRefresh(GLFWwindow* w) { Self(w)->repaint_ = true; }
+
+bool GlfwWindow::TakeRepaintRequest() {
+  bool wanted = repaint_;
+  repaint_ = false;
+  return wanted;
+}
 
 }  // namespace dt

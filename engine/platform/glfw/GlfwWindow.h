@@ -57,6 +57,9 @@ class GlfwWindow final : public gfx::GraphicsContext {
   // Iconified, or (with pauseOnFocusLoss) unfocused after having had the focus once.
   bool pauseWanted() const;
   bool iconified() const { return iconified_; }
+  // True once after the window was resized or uncovered: a loop that is not drawing every frame
+  // (paused) draws again then.
+  bool TakeRepaintRequest();
   // Where the game's picture lies in the framebuffer (the letterbox rule of the renderer).
   gfx::Viewport viewport() const;
 
@@ -75,6 +78,7 @@ class GlfwWindow final : public gfx::GraphicsContext {
   static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
   static void OnFocus(GLFWwindow* w, int focused);
   static void OnIconify(GLFWwindow* w, int iconified);
+  static void OnRefresh(GLFWwindow* w);
   void PublishScreen();
 
   GLFWwindow* window_ = nullptr;
@@ -83,6 +87,7 @@ class GlfwWindow final : public gfx::GraphicsContext {
   bool iconified_ = false;
   bool hadFocus_ = false;
   bool focused_ = false;
+  bool repaint_ = false;
 };
 
 // UTF-8 bytes of one Unicode code point; empty for surrogates and values past U+10FFFF.

@@ -135,10 +135,13 @@ TEST_F(GlfwWindowTest, AWideWindowPutsTheScreenInsideTheLetterbox) {
   PointAt(5, 700);  // on the left bar: outside the screen
   ASSERT_TRUE(PumpUntil([] { return Input::mousePosition().x < 0; }));
 
-  // Made portrait, the whole window is the picture again.
+  // Made portrait, the whole window is the picture again, and a paused loop is told to redraw.
+  window_->TakeRepaintRequest();
   glfwSetWindowSize(window_->handle(), 400, 800);
   ASSERT_TRUE(PumpUntil([] { return Screen::width() == 400 && Screen::height() == 800; }))
       << Screen::width() << "x" << Screen::height();
+  EXPECT_TRUE(window_->TakeRepaintRequest());
+  EXPECT_FALSE(window_->TakeRepaintRequest()) << "once per change";
 }
 
 TEST_F(GlfwWindowTest, TypedTextAndEditKeysReachInput) {
