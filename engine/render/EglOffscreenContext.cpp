@@ -12,10 +12,9 @@
 namespace dt::gfx {
 namespace {
 
-// eglTerminate is not reference counted: several contexts (a test fixture and a benchmark, say)
-// share the one display, and the last one out terminates it.
+// One display for the process, initialised on first use and never terminated: eglTerminate is not
+// reference counted across users, and Mesa leaks a little on every initialise/terminate cycle.
 EGLDisplay sharedDisplay = EGL_NO_DISPLAY;
-int displayUsers = 0;
 
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
@@ -36,10 +35,7 @@ void Fail(std::string* why, const std::string& text) {
 }
 
 EGLDisplay AcquireDisplay(std::string* why) {
-  if (displayUsers > 0) {
-    ++displayUsers;
-    return sharedDisplay;
-  }
+  if (sharedDisplay != EGL_NO_DISPLAY) return sharedDisplay;
   EGLDisplay display = EGL_NO_DISPLAY;
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
@@ -56,15 +52,7 @@ EGLDisplay AcquireDisplay(std::string* why) {
     return EGL_NO_DISPLAY;
   }
   sharedDisplay = display;
-  displayUsers = 1;
   return display;
-}
-
-void ReleaseDisplay() {
-  if (displayUsers > 0 && --displayUsers == 0) {
-    eglTerminate(sharedDisplay);
-    sharedDisplay = EGL_NO_DISPLAY;
-  }
 }
 
 }  // namespace
@@ -73,7 +61,7 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::Create(int width, int 
   EGLDisplay display = AcquireDisplay(why);
   if (display == EGL_NO_DISPLAY) return nullptr;
   std::unique_ptr<EglOffscreenContext> ctx(new EglOffscreenContext());
-  ctx->display_ = display;  // from here on the destructor releases the display
+  ctx->display_ = display;
 
   if (!eglBindAPI(EGL_OPENGL_ES_API)) {
     Fail(why, "eglBindAPI(EGL_OPENGL_ES_API) failed");
@@ -112,7 +100,6 @@ EglOffscreenContext::~EglOffscreenContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
   }
-  if (display_) ReleaseDisplay();
 }
 
 bool EglOffscreenContext::MakeCurrent() {
