@@ -134,7 +134,8 @@ class Renderer {
   float letterboxAspect = 9.0f / 16.0f;
   Color letterboxColor{0, 0, 0, 1};
 
-  // Starts a frame into the framebuffer bound now, `width` x `height` pixels; clears the lists.
+  // Starts a frame into the framebuffer bound now, `width` x `height` pixels. The draw lists and
+  // the blur are per frame; camera, lighting and ground stay as last set.
   void BeginFrame(int width, int height);
   // Where the picture goes inside the target; UI coordinates are relative to it.
   const Viewport& viewport() const { return viewport_; }
