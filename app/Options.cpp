@@ -80,6 +80,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--size expects WIDTHxHEIGHT such as 720x1280, got '" + v + "'";
         return std::nullopt;
       }
+      o.sizeGiven = true;
     } else if (a == "--help" || a == "-h") {
       error = "";
       return std::nullopt;

@@ -17,6 +17,7 @@ struct Options {
   std::string tracePath;
   std::string screenshotPath;
   int width = 720, height = 1280;
+  bool sizeGiven = false;      // --size was given: the window keeps it even when the screen is smaller
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error` with a line for the user.

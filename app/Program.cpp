@@ -94,6 +94,7 @@ bool Program::Start(std::string* why) {
     wo.width = options_.width;
     wo.height = options_.height;
     wo.maxAspect = kPictureAspect;
+    wo.fitToMonitor = !options_.sizeGiven;
     // A scripted run (--frames, --autoplay) must not stall because another window took the focus.
     wo.pauseOnFocusLoss = options_.frames < 0 && options_.autoplay == 0;
     window_.reset(GlfwWindow::Create(wo, why).release());

@@ -41,7 +41,12 @@ Result Shell(const std::string& command) {
   return r;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) {
+  std::string quoted(1, '\'');
+  quoted += p.string();
+  quoted += '\'';
+  return quoted;
+}
 
 const std::string kGame = Quote(DT_GAME_EXE);
 

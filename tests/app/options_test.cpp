@@ -26,7 +26,9 @@ struct Good {
 
 TEST(Options, GoodFlags) {
   const Good cases[] = {
-      {"", [](const Options& o) { return !o.headless && o.frames == -1 && !o.seed && o.width == 720 && o.height == 1280; }},
+      {"", [](const Options& o) {
+         return !o.headless && o.frames == -1 && !o.seed && o.width == 720 && o.height == 1280 && !o.sizeGiven;
+       }},
       {"--headless --frames 30", [](const Options& o) { return o.headless && o.frames == 30; }},
       {"--frames=0", [](const Options& o) { return o.frames == 0; }},
       {"--seed 18446744073709551615", [](const Options& o) { return o.seed && *o.seed == 18446744073709551615ull; }},
@@ -34,7 +36,7 @@ TEST(Options, GoodFlags) {
       {"--save-dir /tmp/a --trace t.jsonl", [](const Options& o) { return o.saveDir == "/tmp/a" && o.tracePath == "t.jsonl"; }},
       {"--save-dir=a=b", [](const Options& o) { return o.saveDir == "a=b"; }},
       {"--screenshot shot.png --frames 5", [](const Options& o) { return o.screenshotPath == "shot.png" && o.frames == 5; }},
-      {"--size 1280x720", [](const Options& o) { return o.width == 1280 && o.height == 720; }},
+      {"--size 1280x720", [](const Options& o) { return o.width == 1280 && o.height == 720 && o.sizeGiven; }},
       {"--size=16x8192", [](const Options& o) { return o.width == 16 && o.height == 8192; }},
       {"--autoplay 3 --progress", [](const Options& o) { return o.autoplay == 3 && o.progress; }},
       {"--can-open-window", [](const Options& o) { return o.canOpenWindow; }},

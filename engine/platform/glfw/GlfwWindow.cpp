@@ -62,6 +62,19 @@ GLFWwindow* OpenEs3Window(int width, int height, const char* title, bool visible
   return window;
 }
 
+// Keeps a margin for the window frame and panels that the work area does not account for.
+void FitToMonitor(int& width, int& height) {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (!monitor) return;
+  int x = 0, y = 0, areaWidth = 0, areaHeight = 0;
+  glfwGetMonitorWorkarea(monitor, &x, &y, &areaWidth, &areaHeight);
+  if (areaWidth <= 0 || areaHeight <= 0) return;
+  double scale = std::min({1.0, 0.9 * areaWidth / width, 0.9 * areaHeight / height});
+  if (scale >= 1) return;
+  width = std::max(16, int(width * scale));
+  height = std::max(16, int(height * scale));
+}
+
 GlfwWindow* Self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
 }  // namespace
 
@@ -103,6 +116,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const WindowOptions& options, std
   }
   if (!StartGlfw(why)) return nullptr;
   int width = std::max(options.width, 16), height = std::max(options.height, 16);
+  if (options.fitToMonitor) FitToMonitor(width, height);
   GLFWwindow* window = OpenEs3Window(width, height, options.title.c_str(), options.visible, options.resizable);
   if (!window) {
     Fail(why, "no window with an OpenGL ES 3 context: " + lastGlfwError);

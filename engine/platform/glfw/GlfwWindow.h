@@ -22,6 +22,9 @@ struct WindowOptions {
   std::string title = "Delivery Town";
   int width = 720, height = 1280;  // window size in screen coordinates
   bool resizable = true;
+  // Shrinks the window (keeping its shape) when it would not fit on the primary monitor's work
+  // area: a portrait window is taller than most desktop screens.
+  bool fitToMonitor = false;
   bool visible = true;
   // Width / height of the widest picture (the renderer's letterboxAspect); 0: the whole window.
   float maxAspect = 9.0f / 16.0f;

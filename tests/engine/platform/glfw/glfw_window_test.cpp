@@ -215,6 +215,23 @@ TEST_F(GlfwWindowTest, TheRendererDrawsIntoTheWindow) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST(GlfwWindowFit, ATallWindowShrinksToTheMonitorKeepingItsShape) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  WindowOptions o;
+  o.width = 900;
+  o.height = 3200;
+  o.fitToMonitor = true;
+  auto window = GlfwWindow::Create(o);
+  ASSERT_TRUE(window);
+  int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+  glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &areaX, &areaY, &areaWidth, &areaHeight);
+  int w = 0, h = 0;
+  glfwGetWindowSize(window->handle(), &w, &h);
+  EXPECT_LE(h, areaHeight);
+  EXPECT_LT(h, 3200);
+  EXPECT_NEAR(double(w) / h, 900.0 / 3200, 0.01);
+}
+
 TEST(GlfwWindowOnce, OneWindowPerProcessAndUtf8) {
   EXPECT_EQ(EncodeUtf8('A'), "A");
   EXPECT_EQ(EncodeUtf8(0xE9), "\xC3\xA9");
