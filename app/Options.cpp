@@ -13,7 +13,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string UsageText() {
   return "usage: game [--headless] [--frames N] [--autoplay N] [--seed S] [--save-dir DIR]\n"
-         "            [--trace FILE] [--screenshot FILE] [--size WxH] [--progress]\n";
+         "            [--trace FILE] [--screenshot FILE] [--size WxH] [--progress] [--can-open-window]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
