@@ -160,7 +160,7 @@ struct GpuMesh {
 };
 
 struct MeshDraw {
-  uint64_t key;  // mesh id and submesh: instanced runs are consecutive after sorting
+  uint64_t key;  // mesh id, mirrored flag, submesh: instanced runs are consecutive after sorting
   Matrix4 model;
   Color tint;
   Color emission;  // a: unlit flag
@@ -556,7 +556,9 @@ void Renderer::DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Co
     ++stats_.meshesCulled;
     return;
   }
-  MeshDraw draw{(uint64_t(mesh) << 16) | uint64_t(submesh), model, tint,
+  // A mirroring matrix turns the winding round: such draws form their own runs.
+  const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+  MeshDraw draw{(uint64_t(mesh) << 17) | (uint64_t(mirrored) << 16) | uint64_t(submesh), model, tint,
                 Color{emission.r, emission.g, emission.b, unlit ? 1.0f : 0.0f}, glm::dot(d, d)};
   (tint.a < 0.999f ? s.transparent : s.opaque).push_back(draw);
 }
@@ -722,7 +724,10 @@ void Renderer::EndFrame() {
   glClearDepthf(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glViewport(vp.x, vp.y, vp.width, vp.height);
-  glDisable(GL_CULL_FACE);
+  // Back faces are culled, as the game's content expects: front faces are those whose
+  // (b - a) x (c - a) points outward, which in GL's mirrored eye space winds clockwise.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
@@ -779,9 +784,10 @@ void Renderer::EndFrame() {
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instances.size() * sizeof(Instance)), s.instances.data(), GL_STREAM_DRAW);
 
   auto drawRun = [&](uint64_t key, size_t firstInstance, size_t count) {
-    GpuMesh& m = s.meshes[MeshId(key >> 16)];
+    GpuMesh& m = s.meshes[MeshId(key >> 17)];
     const MeshData::Range& r = m.submeshes[key & 0xFFFF];
     if (r.count == 0) return;
+    glFrontFace((key >> 16) & 1 ? GL_CCW : GL_CW);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
     const size_t base = firstInstance * sizeof(Instance);
@@ -808,12 +814,13 @@ void Renderer::EndFrame() {
     // Roads and markings lie just above the ground: push the ground back instead of lifting them.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1, 4);
-    drawRun(uint64_t(s.groundMesh) << 16, size_t(groundInstance), 1);
+    drawRun(uint64_t(s.groundMesh) << 17, size_t(groundInstance), 1);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glUniform1f(s.mesh.U("uTile"), 0);
   }
 
   // Sky where nothing was drawn (depth still at the far plane).
+  glDisable(GL_CULL_FACE);
   glUseProgram(s.sky.id);
   const Matrix4 inverseViewProjection = glm::inverse(s.viewProjection);
   glUniformMatrix4fv(s.sky.U("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverseViewProjection));
@@ -829,12 +836,8 @@ void Renderer::EndFrame() {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!s.transparent.empty()) {
     glUseProgram(s.mesh.id);
-    // Without depth writes the far side of a glass box would blend in twice: show front faces only.
-    // Front faces are those whose (b - a) x (c - a) points outward, which in GL's mirrored eye
-    // space winds clockwise.
+    // Culling matters twice here: the far side of a glass box must not blend in a second time.
     glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
     // Transparent runs are only the consecutive equal meshes of the back-to-front order.
     drawList(s.transparent, s.opaque.size());
     glDisable(GL_CULL_FACE);

@@ -27,6 +27,8 @@ using MeshId = uint32_t;     // 0 is no mesh
 using TextureId = uint32_t;  // 0 is no texture
 
 // Geometry in the engine's space. Low-poly meshes repeat vertices per face so that normals are flat.
+// Only front faces are drawn: those whose (b - a) x (c - a) points out of the solid (the engine's
+// mesh builders wind them so); a mirroring model matrix is allowed.
 struct MeshData {
   std::vector<Vector3> positions;
   std::vector<Vector3> normals;   // one per position; empty: flat normals computed per triangle

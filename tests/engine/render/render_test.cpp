@@ -168,6 +168,36 @@ TEST_F(SceneTest, MeshesOutsideTheViewOrPastTheFogAreCulled) {
   EXPECT_GT(Count(kWidth - 20, kHeight / 2 - 10, kWidth, kHeight / 2 + 10, IsGreen), 50);
 }
 
+TEST_F(SceneTest, BackFacesAreCulledAlsoUnderMirroringMatrices) {
+  // A square facing -z, toward the camera: (b - a) x (c - a) points at it.
+  MeshData card;
+  card.positions = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}};
+  card.normals.assign(4, Vector3(0, 0, -1));
+  card.indices = {0, 1, 2, 0, 2, 3};
+  ASSERT_LT(glm::cross(card.positions[1] - card.positions[0], card.positions[2] - card.positions[0]).z, 0);
+  const MeshId front = renderer_.CreateMesh(card);
+  struct Case {
+    const char* name;
+    Matrix4 model;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"facing the camera", Matrix4(1), true},
+      {"turned away", glm::rotate(Matrix4(1), 3.14159265f, Vector3(0, 1, 0)), false},
+      {"mirrored in x", glm::scale(Matrix4(1), Vector3(-1, 1, 1)), true},
+      {"mirrored and turned away", glm::scale(glm::rotate(Matrix4(1), 3.14159265f, Vector3(0, 1, 0)), Vector3(-1, 1, 1)),
+       false},
+  };
+  for (const Case& c : cases) {
+    Begin();
+    PlainSky({0, 0, 0, 1});
+    LookAtOrigin();
+    renderer_.DrawMesh(front, 0, c.model, {1, 0, 0, 1}, {0, 0, 0, 1}, true);
+    End();
+    EXPECT_EQ(IsRed(At(kWidth / 2, kHeight / 2)), c.seen) << c.name;
+  }
+}
+
 TEST_F(SceneTest, SubmeshesAndComputedNormals) {
   Begin();
   PlainSky({0, 0, 0, 1});
