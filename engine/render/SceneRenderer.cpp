@@ -542,20 +542,8 @@ void SceneRenderer::Render(World& world, int width, int height) {
   groundStyle.visible = ground.visible && camera != nullptr;
   r.SetGround(groundStyle);
 
-  // Find the trees of the scene (see rootTags), then walk them.
-  std::vector<GameObject*> roots;
-  std::unordered_set<const Transform*> seen;
-  auto addRoot = [&](GameObject* go) {
-    Transform* root = go->transform().root();
-    if (seen.insert(root).second) roots.push_back(&root->gameObject());
-  };
-  for (GameObject* go : world.FindGameObjectsWithTag("Untagged")) addRoot(go);
-  for (const std::string& tag : rootTags)
-    for (GameObject* go : world.FindGameObjectsWithTag(tag)) addRoot(go);
-  for (Camera* c : Camera::AllEnabled())
-    if (&c->gameObject().world() == &world) addRoot(&c->gameObject());
+  const std::vector<GameObject*> roots = world.RootGameObjects();
   const std::vector<Canvas*> canvases = Canvas::RootCanvases(world);
-  for (Canvas* c : canvases) addRoot(&c->gameObject());
 
   s.draw3d = camera != nullptr;
   s.blur = 0;

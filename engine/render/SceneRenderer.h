@@ -47,10 +47,6 @@ class SceneRenderer {
   bool skyFromCamera = true;
   gfx::GroundStyle ground;
   bool worldCanvasesFaceCamera = true;
-  // The world offers no list of its objects, so the scene is found from every active object tagged
-  // "Untagged" (plus cameras and canvases), up to the roots of their trees. A tree in which every
-  // object carries another tag is found only when that tag is listed here.
-  std::vector<std::string> rootTags;
 
   struct Stats {
     int meshRenderers = 0;

@@ -299,6 +299,13 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
   return out;
 }
 
+std::vector<GameObject*> World::RootGameObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o && o->activeSelf_ && !o->transform_.parent_) out.push_back(o.get());
+  return out;
+}
+
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (auto& o : objects_)
     if (o && o->activeInHierarchy_ && o->tag == tag) return o.get();

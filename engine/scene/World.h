@@ -76,6 +76,8 @@ class World {
     return nullptr;
   }
   size_t ObjectCount() const;
+  // Objects without a parent that are active, in creation order (the renderer walks these trees).
+  std::vector<GameObject*> RootGameObjects() const;
 
   // Scenes: a builder per name. LoadSceneAsync takes effect at the start of the next frame.
   using SceneBuilder = std::function<void(World&)>;
