@@ -3,6 +3,7 @@
 // at all throws when the browser blocks storage for the page, and setItem throws when the
 // origin's quota is full.
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include <cstdlib>
 
