@@ -1,8 +1,13 @@
 # Two commands matter: `make play` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build/release
+# The web page: built with emscripten in WEB_BUILD_DIR, served from WEB_DIR as static files.
+WEB_BUILD_DIR := build/web
+WEB_DIR := web-build
+# Debian's emscripten needs its JavaScript modules found on this path at every optimised link.
+EM_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps build play test test-asan bench clean
+.PHONY: deps build web play test test-web test-asan bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -15,8 +20,19 @@ build: deps
 play: build
 	@bash scripts/play $(BUILD_DIR)/app/game
 
-test: build
+web: deps
+	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DDT_WEB_OUTPUT_DIR=$(CURDIR)/$(WEB_DIR) >/dev/null
+	$(EM_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target game_web
+
+test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
+
+# The browser tests: Playwright (pinned in package.json) driving Debian's Chromium.
+test-web:
+	@command -v chromium >/dev/null 2>&1 || { echo "test-web: chromium is missing; install it with scripts/install-deps" >&2; exit 1; }
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	DT_WEB_DIR=$(CURDIR)/$(WEB_DIR) node --test tests/web/
 
 test-asan: deps
 	cmake --preset asan >/dev/null
@@ -27,4 +43,4 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf build
+	rm -rf build $(WEB_DIR)

@@ -38,6 +38,10 @@
 #include "game/flow/SavedKeys.h"
 #include "game/orders/OrderMassageHandler.h"
 #include "game/scene/GameScene.h"
+#if __has_include("game/orders/OrderButton.h")
+#include "game/orders/OrderButton.h"
+#define DT_WEB_HAVE_ORDER_CARDS 1
+#endif
 
 // Page hooks in the shell (app/web/index.html): the loading screen goes at the first frame, and a
 // notice replaces the game once it has ended.
@@ -309,6 +313,7 @@ const char* StatusName(GameStaus s) {
 
 const char* AudioStateName(int s) { return s == 2 ? "running" : s == 1 ? "suspended" : s == 3 ? "closed" : "none"; }
 
+#ifndef DT_WEB_HAVE_ORDER_CARDS
 // The first active object called `name` in `root`'s tree, depth first in child order.
 GameObject* FindActive(GameObject& root, const std::string& name) {
   if (!root.activeInHierarchy()) return nullptr;
@@ -317,6 +322,7 @@ GameObject* FindActive(GameObject& root, const std::string& name) {
     if (GameObject* found = FindActive(child->gameObject(), name)) return found;
   return nullptr;
 }
+#endif
 
 GameObject* Control(const std::string& name) {
   GameManger* gm = GameManger::instance;
@@ -326,8 +332,18 @@ GameObject* Control(const std::string& name) {
   else if (name == "pad" && gm->touchpad) go = &gm->touchpad->gameObject();
   else if (name == "board" && OrderMassageHandler::instance) go = OrderMassageHandler::instance->om_Parent.Get();
   else if (name == "firstCardAccept" && OrderMassageHandler::instance && OrderMassageHandler::instance->om_Parent) {
-    // The free accept control of the first card on the board, by the name the cards give it.
-    go = FindActive(*OrderMassageHandler::instance->om_Parent, "normalAcceptBtn");
+    // The free accept control of the first card shown on the board.
+    GameObject& board = *OrderMassageHandler::instance->om_Parent;
+#ifdef DT_WEB_HAVE_ORDER_CARDS
+    for (OrderButton* card : board.GetComponentsInChildren<OrderButton>()) {
+      if (card->normalAcceptBtn && card->normalAcceptBtn->activeInHierarchy()) {
+        go = card->normalAcceptBtn.Get();
+        break;
+      }
+    }
+#else
+    go = FindActive(board, "normalAcceptBtn");
+#endif
     if (go) {
       auto* button = go->GetComponentInChildren<Button>();
       if (button && !button->interactable) go = nullptr;
