@@ -2,8 +2,7 @@
 // emscripten output with --post-js, so the module's own functions are in scope here.
 //   dt.state()         -> {ready, sceneLoaded, status, coins, level, frames, paused, online, ...}
 //   dt.control(name)   -> {x, y, width, height} in client (viewport) CSS pixels, or null when hidden;
-//                         names: play, pad, board, firstCardAccept
-//   dt.vibrate()       -> the game's vibration call
+//                         names: play, pad, board, firstCardAccept, or any interface object's name
 (function () {
   function ready() {
     return !!Module.dtRunning;
@@ -21,9 +20,6 @@
       rect.x += canvas.left;
       rect.y += canvas.top;
       return rect;
-    },
-    vibrate: function () {
-      if (ready()) _dt_vibrate();
     },
   };
 })();

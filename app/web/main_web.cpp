@@ -313,7 +313,6 @@ const char* StatusName(GameStaus s) {
 
 const char* AudioStateName(int s) { return s == 2 ? "running" : s == 1 ? "suspended" : s == 3 ? "closed" : "none"; }
 
-#ifndef DT_WEB_HAVE_ORDER_CARDS
 // The first active object called `name` in `root`'s tree, depth first in child order.
 GameObject* FindActive(GameObject& root, const std::string& name) {
   if (!root.activeInHierarchy()) return nullptr;
@@ -322,7 +321,6 @@ GameObject* FindActive(GameObject& root, const std::string& name) {
     if (GameObject* found = FindActive(child->gameObject(), name)) return found;
   return nullptr;
 }
-#endif
 
 GameObject* Control(const std::string& name) {
   GameManger* gm = GameManger::instance;
@@ -348,6 +346,12 @@ GameObject* Control(const std::string& name) {
       auto* button = go->GetComponentInChildren<Button>();
       if (button && !button->interactable) go = nullptr;
     }
+  }
+  else if (gm->menuPanel) {
+    // Any other name: the first shown object of that name in the game's interface.
+    Transform* root = &gm->menuPanel->transform();
+    while (root->parent()) root = root->parent();
+    go = FindActive(root->gameObject(), name);
   }
   return go && go->activeInHierarchy() ? go : nullptr;
 }
@@ -398,7 +402,8 @@ EMSCRIPTEN_KEEPALIVE const char* dt_state_json() {
 }
 
 // Where a control is on the page: {x, y, width, height} in CSS pixels from the canvas's top-left,
-// or null when it is not shown. Names: play, pad, board, firstCardAccept.
+// or null when it is not shown. Names: play, pad, board, firstCardAccept, or the name of any
+// object of the game's interface ("ExitButton").
 EMSCRIPTEN_KEEPALIVE const char* dt_control_json(const char* name) {
   json out = nullptr;
   if (!game->ended && name) {
@@ -415,9 +420,6 @@ EMSCRIPTEN_KEEPALIVE const char* dt_control_json(const char* name) {
   g_reply = out.dump();
   return g_reply.c_str();
 }
-
-// The game's vibration call, for a test of the page's vibration.
-EMSCRIPTEN_KEEPALIVE void dt_vibrate() { Handheld::Vibrate(); }
 }
 
 int main() {

@@ -271,7 +271,23 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('reachability follows the browser\'s online state, and vibration reaches the browser', async () => {
+  test('reachability follows the browser\'s online state', async () => {
+    const context = await launch(newProfileDir());
+    try {
+      const page = await openGame(context, url);
+      assert.equal((await state(page)).online, true);
+      await context.setOffline(true);
+      let s = await waitForState(page, (x) => !x.online, { what: 'offline' });
+      assert.equal(s.reachability, 0);
+      await context.setOffline(false);
+      s = await waitForState(page, (x) => x.online, { what: 'online again' });
+      assert.equal(s.reachability, 2);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('buttons vibrate through the browser, and quitting ends the game with its save kept', async () => {
     const context = await launch(newProfileDir());
     try {
       await context.addInitScript(() => {
@@ -281,18 +297,26 @@ describe('web page', { timeout: TIMEOUT }, () => {
           return true;
         };
       });
+      // A fuel level's home screen: no order board over the exit button.
+      await seedSave(context, url, { ...RETURNING, FuelLevel: 1 });
       const page = await openGame(context, url);
-      assert.equal((await state(page)).online, true);
-      await context.setOffline(true);
-      let s = await waitForState(page, (x) => !x.online, { what: 'offline' });
-      assert.equal(s.reachability, 0);
-      await context.setOffline(false);
-      s = await waitForState(page, (x) => x.online, { what: 'online again' });
-      assert.equal(s.reachability, 2);
-
-      await page.evaluate(() => window.dt.vibrate());
-      assert.deepEqual(await page.evaluate(() => window.vibrations), [400]);
+      const touch = await touchSession(page);
+      const exit = await control(page, 'ExitButton');
+      assert.ok(exit, 'the home screen has its exit button');
+      await touch.tap(centre(exit).x, centre(exit).y);
+      const yes = await page.waitForFunction(() => window.dt.control('YesButton'), null, { timeout: 5000 }).then((h) => h.jsonValue());
+      assert.deepEqual(await page.evaluate(() => window.vibrations), [400], 'the button buzzed once');
       assert.deepEqual((await state(page)).vibrations, { asked: 1, made: 1 });
+
+      await touch.tap(centre(yes).x, centre(yes).y);
+      await waitForState(page, (x) => x.ended, { what: 'the game to end' });
+      const notice = await page.evaluate(() => {
+        const n = document.getElementById('notice');
+        return n.hidden ? null : n.textContent;
+      });
+      assert.match(notice ?? '', /ended/);
+      assert.equal((await readSave(page)).FirstTime, 1);
+      assert.deepEqual(page.problems, []);
     } finally {
       await context.close();
     }
