@@ -244,6 +244,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   return EM_TRUE;
 }
 
+// Keys of a desktop browser, for the player-name field.
+// TODO: a phone shows no keyboard for a canvas; the field needs a hidden text input on the page,
+// focused while it edits.
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
   dt_resume_audio();
   if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;  // browser shortcuts stay the browser's

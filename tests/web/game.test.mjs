@@ -93,6 +93,13 @@ describe('web page', { timeout: TIMEOUT }, () => {
       assert.equal(s.status, 'None');
       assert.ok(s.frames > 0 && s.paints > 0);
 
+      // Game frames follow the clock, whatever rate the browser paints at.
+      const wallStart = Date.now();
+      await page.waitForTimeout(1500);
+      const later = await state(page);
+      const ratio = (later.time - s.time) / ((Date.now() - wallStart) / 1000);
+      assert.ok(ratio > 0.75 && ratio < 1.25, `game time keeps up with real time (ratio ${ratio.toFixed(2)})`);
+
       const shot = await page.screenshot();
       const colours = distinctColours(decodePng(shot));
       assert.ok(colours > 40, `the canvas shows a scene and its interface (${colours} colours)`);
