@@ -29,6 +29,17 @@ STOP_OFFSET = ROAD_WIDTH / 2 + SIDEWALK      # kerb-side spot where a customer w
 BUILDING_OFFSET = STOP_OFFSET + 7.0
 STRIP_WIDTH = 10.0                            # canal and railway corridors through a block row
 
+# A stretch trigger shows its dot groups one second after the vehicle enters it, and a group lights
+# one dot every 0.05 s of game time, which is every second frame at 30 frames per second. The fastest
+# vehicle of the catalogue, fully upgraded, drives 41 m/s; the layout is planned for DESIGN_SPEED so
+# that every dot is lit before the vehicle gets there. A stretch therefore starts STRETCH_LEAD metres
+# after the trigger that opens it (the stretch before runs on to there), and a group runs in reverse
+# (its far end first) only where even its first dot is lit in time.
+DESIGN_SPEED = 45.0
+FRAME = 1.0 / 30
+STRETCH_LEAD = 50.0
+PICK_TO_DROP = 80.0                           # a ride is long enough for its counted stretch
+
 # ---------------------------------------------------------------------------------------------
 # Vector helpers on (x, y, z) tuples.
 
@@ -300,6 +311,7 @@ BOXES = [
     {"model": "box_premium", "boxType": "PREMIUME",
      "variants": ["box_premium_gold", "box_premium_ribbon"]},
 ]
+# The furniture pieces in the order every truck model carries them (game/driving/VehicleModels.cpp).
 FURNITURE = ["sofa_blue", "wardrobe_oak", "armchair_red", "fridge_white", "table_walnut"]
 TRAFFIC_CARS = ["traffic_sedan_blue", "traffic_hatch_green", "traffic_van_white",
                 "traffic_pickup_red", "traffic_taxi_black"]
@@ -555,15 +567,19 @@ class LevelMaker:
         return level
 
     def place_stops(self, claims, L, n):
-        """2n stops at least 40 m apart on free straight road; the last drop-off near the end."""
+        """2n stops on free straight road: a pick-up at least 40 m after the previous drop-off, its
+        drop-off at least PICK_TO_DROP after it; the last drop-off near the end."""
         rng = self.rng
-        gap, first, tail = 40.0, 35.0, 18.0
+        first, tail = 35.0, 18.0
+
+        def gap(k):  # the least distance from stop k - 1 to stop k
+            return PICK_TO_DROP if k % 2 else 40.0
         for _ in range(400):
             ds = []
             for k in range(2 * n):
                 remaining = 2 * n - k - 1
-                lo = ds[-1] + gap if ds else first
-                hi = L - tail - remaining * gap
+                lo = ds[-1] + gap(k) if ds else first
+                hi = L - tail - sum(gap(j) for j in range(k + 1, 2 * n))
                 if remaining == 0:
                     lo = max(lo, L - 50)
                 if lo > hi:
@@ -633,51 +649,66 @@ class LevelMaker:
             "loadPick": r3(add(add(pp, mul(ps, STOP_OFFSET)), mul(pt, 2.0))),
             "loadDrop": r3(add(add(dp, mul(ds, STOP_OFFSET)), mul(dt, 2.0))),
             "boxes": BOXES,
-            "furniture": rng.sample(FURNITURE, 3),
+            # The whole set in the trucks' order: the truck shows the piece chosen here by its index.
+            # (The draw stays so that every later draw, and so the rest of the level, is unchanged.)
+            "furniture": rng.sample(FURNITURE, 3) and FURNITURE,
             "lines": rng.sample(LINES, 3),
         }
 
     def dots(self, spline, boundaries):
         """Dot groups over the whole route. The first stretch lies under DotsParent; every Path opens
-        the stretch after it, whose entry 0 runs exactly to the drop-off when a ride is counted."""
+        the stretch that starts STRETCH_LEAD after it, whose entry 0 runs to the drop-off when a ride
+        is counted."""
         rng = self.rng
         L = spline.length
         count = int((L - 3.0) / DOT_SPACING)
         step = (L - 3.0) / count
         ds = [2.0 + step * k for k in range(count + 1) if 2.0 + step * k <= L - 1.0]
         groups, paths = [], []
+        per_frame = DESIGN_SPEED * FRAME
 
-        def group(lo, hi, under):
+        def reverse_in_time(pts, opened_at):
+            # In reverse the first dot is lit last: 2 frames per dot after the group starts, which
+            # is the frame after play begins, or 31 frames after the vehicle meets the trigger
+            # (its front 3 m before the trigger's centre: the centre 2.5 m before, at the latest).
+            n = len(pts)
+            if opened_at is None:
+                return pts[0] >= (1 + 2 * n) * per_frame + 2.0
+            return pts[0] >= opened_at - 2.5 + (31 + 2 * n) * per_frame + 2.0
+
+        def group(lo, hi, under, opened_at):
             pts = [d for d in ds if lo < d <= hi]
             if not pts:
                 return None
+            reverse = rng.random() < 0.3 and reverse_in_time(pts, opened_at)
             groups.append({
                 "name": "dots_%02d" % len(groups),
-                "isReverse": rng.random() < 0.3,
+                "isReverse": reverse,
                 "inDotsParent": under,
                 "dots": [r3(with_y(spline.position(d), TRIGGER_Y)) for d in pts],
             })
             return len(groups) - 1
 
-        def split(lo, hi, under):
+        def split(lo, hi, under, opened_at):
             # A long free stretch is revealed as two groups for variety.
             if hi - lo > 90 and rng.random() < 0.6:
                 m = rng.uniform(lo + 35, hi - 35)
-                return [g for g in (group(lo, m, under), group(m, hi, under)) if g is not None]
-            g = group(lo, hi, under)
+                parts = (group(lo, m, under, opened_at), group(m, hi, under, opened_at))
+                return [g for g in parts if g is not None]
+            g = group(lo, hi, under, opened_at)
             return [g] if g is not None else []
 
-        edges = [b[0] for b in boundaries] + [L]
-        split(-1, edges[0], True)
+        starts = [b[0] + STRETCH_LEAD for b in boundaries] + [L]
+        split(-1, starts[0], True, None)
         for k, (d, counted_end) in enumerate(boundaries):
-            end = edges[k + 1]
+            lo, end = starts[k], starts[k + 1]
             if counted_end is not None:
-                opened = [group(d, counted_end, False)]
-                rest = group(counted_end, end, False)
+                opened = [group(lo, counted_end, False, d)]
+                rest = group(counted_end, end, False, d)
                 if rest is not None:
                     opened.append(rest)
             else:
-                opened = split(d, end, False)
+                opened = split(lo, end, False, d)
             opened = [g for g in opened if g is not None]
             paths.append({"name": "path_%02d" % (k + 1),
                           **volume(with_y(spline.position(d), TRIGGER_Y), [6, 3, 6]),
