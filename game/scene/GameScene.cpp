@@ -30,6 +30,8 @@
 #include "game/progression/TutorialController.h"
 #include "game/progression/WelcomeScreenHandler.h"
 #include "game/scene/SceneAssets.h"
+#include "game/world/CameraFollower.h"
+#include "game/world/TownBuilder.h"
 
 using namespace dt;
 namespace assets = scene_assets;
@@ -174,6 +176,7 @@ GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData
     station->transform().SetPosition(data.fuelStation->position);
     station->transform().SetLocalEulerAngles(Vector3(0, data.fuelStation->rotationY, 0));
   }
+  town::BuildTown(world, level->transform(), data);
   // Exactly one level is shown at a time, and only by the level loading.
   level->SetActive(false);
   return level;
@@ -488,6 +491,7 @@ void BuildGameScene(World& world) {
   BuildPlayer(world, s, *gm);
   shop->needMaintenanceParticles = world.CreateGameObject("ShopSmoke");
   shop->needMaintenanceParticles->SetActive(false);
+  AttachChaseCameras(gm->multiCamera, gm->playerModel.Get());
 
   GameObject* levelRoot = world.CreateGameObject("Levels");
   for (const auto& level : c.levels) gm->levels.emplace_back(BuildLevel(world, &levelRoot->transform(), level));
