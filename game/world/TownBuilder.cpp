@@ -391,52 +391,49 @@ MeshRef RailwayMesh(const Town& t) {
 
 // ---- outskirts
 
-// Trees and green hills around the town, so that the view past the last street is not bare.
-std::vector<MeshRef> OutskirtsMeshes(const Town& t, const std::vector<content::TownStrip>& keepOff, TownRandom rnd) {
+// A row of houses facing the town across its outer streets, woods behind them and hills in the
+// haze, so that the view past the last street is not bare. Other builders' buildings and the
+// railway (which runs on past the town) keep their room here too.
+std::vector<MeshRef> OutskirtsMeshes(const Town& t, const std::vector<KeepClear>& keep, TownRandom rnd) {
   const float margin = t.roadWidth * 0.5f + t.sidewalkWidth;
   const Vector3 lo = t.origin - Vector3(margin, 0, margin);
   const Vector3 hi = t.origin + Vector3(float(t.columns) * t.blockSize + margin, 0, float(t.rows) * t.blockSize + margin);
-  auto nearStrip = [&](const Vector3& p) {
-    for (const content::TownStrip& st : keepOff) {
-      Vector3 dir = st.to - st.from;
-      dir.y = 0;
-      const float len = glm::length(dir);
-      if (len < 0.1f) continue;
-      dir /= len;
-      const Vector3 rel = p - st.from;
-      const float u = glm::dot(rel, dir);
-      const float v = std::abs(glm::dot(rel, Vector3(dir.z, 0, -dir.x)));
-      if (u > -6 && u < len + 60 && v < st.width * 0.5f + 4) return true;
-    }
-    return false;
+  std::vector<KeepClear> claimed = keep;
+  for (const content::TownStrip& st : t.railways) {
+    const Vector3 dir = st.to - st.from;
+    const float len = glm::length(dir);
+    for (float u = 0; len > 0.1f && u <= len; u += 3)
+      claimed.push_back({st.from + dir * (u / len), st.width * 0.5f + 3.5f});
+  }
+  const float houses = 9.5f, near = houses + 2, far = 45;
+  struct Side {
+    Row row;        // the houses, fronts toward the town
+    Vector3 a, b;   // the woods behind them
   };
+  const Side sides[4] = {
+      {{Vector3(lo.x - near, 0, lo.z - 1), Vector3(1, 0, 0), Vector3(0, 0, -1), hi.x - lo.x + 2 * near, houses},
+       Vector3(lo.x - far, 0, lo.z - far), Vector3(hi.x + far, 0, lo.z - near)},
+      {{Vector3(hi.x + near, 0, hi.z + 1), Vector3(-1, 0, 0), Vector3(0, 0, 1), hi.x - lo.x + 2 * near, houses},
+       Vector3(lo.x - far, 0, hi.z + near), Vector3(hi.x + far, 0, hi.z + far)},
+      {{Vector3(lo.x - 1, 0, hi.z), Vector3(0, 0, -1), Vector3(-1, 0, 0), hi.z - lo.z, houses},
+       Vector3(lo.x - far, 0, lo.z - near), Vector3(lo.x - near, 0, hi.z + near)},
+      {{Vector3(hi.x + 1, 0, lo.z), Vector3(0, 0, 1), Vector3(1, 0, 0), hi.z - lo.z, houses},
+       Vector3(hi.x + near, 0, lo.z - near), Vector3(hi.x + far, 0, hi.z + near)}};
   std::vector<MeshRef> out;
-  // Four bands: south, north (full width) and west, east (between them).
-  struct Band {
-    Vector3 a, b;
-  };
-  const float near = 3, far = 38;
-  const Band bands[4] = {{Vector3(lo.x - far, 0, lo.z - far), Vector3(hi.x + far, 0, lo.z - near)},
-                         {Vector3(lo.x - far, 0, hi.z + near), Vector3(hi.x + far, 0, hi.z + far)},
-                         {Vector3(lo.x - far, 0, lo.z - near), Vector3(lo.x - near, 0, hi.z + near)},
-                         {Vector3(hi.x + near, 0, lo.z - near), Vector3(hi.x + far, 0, hi.z + near)}};
-  for (const Band& band : bands) {
+  for (const Side& side : sides) {
     Shapes s;
-    const float area = (band.b.x - band.a.x) * (band.b.z - band.a.z);
-    const int trees = int(area / 140.0f);
-    for (int i = 0; i < trees; ++i) {
-      const Vector3 p(rnd.Range(band.a.x, band.b.x), 0, rnd.Range(band.a.z, band.b.z));
-      if (!nearStrip(p)) Tree(s, p, rnd);
+    FillRow(s, side.row, claimed, false, 0, rnd);
+    const float area = (side.b.x - side.a.x) * (side.b.z - side.a.z);
+    for (int i = int(area / 90.0f); i > 0; --i) {
+      const Vector3 p(rnd.Range(side.a.x, side.b.x), 0, rnd.Range(side.a.z, side.b.z));
+      if (!Claimed(claimed, p)) Tree(s, p, rnd);
     }
-    // Hills further out, in the haze.
-    const Vector3 centre = (band.a + band.b) * 0.5f;
-    const Vector3 outward = glm::normalize(Vector3(centre.x - (lo.x + hi.x) * 0.5f, 0, centre.z - (lo.z + hi.z) * 0.5f));
-    const float spanLen = std::max(band.b.x - band.a.x, band.b.z - band.a.z);
-    const Vector3 side(outward.z, 0, -outward.x);
+    const Vector3 centre = (side.a + side.b) * 0.5f, outward = side.row.inward;
+    const float span = std::max(side.b.x - side.a.x, side.b.z - side.a.z);
     for (int i = 0; i < 4; ++i) {
-      const Vector3 p = centre + outward * rnd.Range(70.0f, 110.0f) + side * rnd.Range(-0.5f, 0.5f) * spanLen;
-      const float r = rnd.Range(25.0f, 45.0f);
-      s.Ball(Vector3(p.x, 0, p.z), Vector3(r, rnd.Range(8.0f, 16.0f), r), i % 2 ? pal::kLeavesDark : pal::kGrass);
+      const Vector3 p = centre + outward * rnd.Range(110.0f, 160.0f) + side.row.along * (rnd.Range(-0.5f, 0.5f) * span);
+      const float r = rnd.Range(35.0f, 60.0f);
+      s.Ball(Vector3(p.x, 0, p.z), Vector3(r, rnd.Range(10.0f, 18.0f), r), i % 2 ? pal::kLeavesDark : pal::kGrass);
     }
     out.push_back(s.Build("outskirts"));
   }
@@ -533,7 +530,7 @@ std::shared_ptr<const TownMeshes> TownMeshesOf(const TownPlan& plan) {
   for (const TownBlock& block : t.blocks) meshes->blocks.push_back(BlockMesh(block, t, plan.keepClear, TownRandom(rnd.Next())));
   meshes->water = WaterMesh(t);
   meshes->railway = RailwayMesh(t);
-  meshes->outskirts = OutskirtsMeshes(t, t.railways, TownRandom(rnd.Next()));
+  meshes->outskirts = OutskirtsMeshes(t, plan.keepClear, TownRandom(rnd.Next()));
   cache.emplace_front(plan.key, meshes);
   if (cache.size() > kKept) cache.pop_back();
   return meshes;
