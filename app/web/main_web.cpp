@@ -71,7 +71,7 @@ using json = nlohmann::json;
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kContentDir = "/content";  // where --preload-file puts content/
-// Phones report pixel ratios of 3 and more; 2 keeps text sharp at a third of the fill cost.
+// Phones report pixel ratios of 3 and more; 2 keeps text sharp at under half the fill cost.
 constexpr double kMaxPixelRatio = 2;
 // Animation frames jitter by a millisecond or two; a game frame that is due within this much runs
 // now rather than one animation frame late.
