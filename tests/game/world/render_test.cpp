@@ -16,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/spline/SplineAnimate.h"
 #include "engine/spline/SplineContainer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/flow/GameManger.h"
 #include "game/scene/GameScene.h"
@@ -66,6 +67,17 @@ class TownRenderTest : public ::testing::Test {
     return scene_.renderer().stats();
   }
 
+  // As the player starts a level: the first order card's accept button, or Play when the board
+  // offers no card.
+  void StartFirstOrder() {
+    for (Canvas* c : Canvas::RootCanvases(h_->world()))
+      for (Button* b : c->gameObject().GetComponentsInChildren<Button>())
+        if (Harness::TextOf(b->gameObject()) == "ACCEPT" && b->interactable) {
+          h_->Tap(b->gameObject());
+          return;
+        }
+    GameManger::instance->Play();
+  }
   // Moves the vehicle along its route the way its animator would, frame by frame.
   void DriveTo(float distance, float speed = 20) {
     SplineAnimate* anim = GameManger::instance->splineAnimate.Get();
@@ -105,7 +117,7 @@ TEST_F(TownRenderTest, TheShownLevelStaysWithinTheDrawCallBudgetAtHomeAndWhileDr
   gm.CameraController();
   h_->Step();
 
-  GameManger::instance->Play();
+  StartFirstOrder();
   h_->StepSeconds(1.1);
   SplineAnimate* anim = GameManger::instance->splineAnimate.Get();
   ASSERT_TRUE(anim && anim->Container());
