@@ -32,6 +32,8 @@ Vector3 CameraFollower::LookPoint() const {
 
 void CameraFollower::SnapToTarget() {
   if (!target) return;
+  lastTarget_ = target->transform().position();
+  hasLastTarget_ = true;
   heading_ = TargetHeading();
   hasHeading_ = true;
   transform().SetPosition(ChasePoint());
@@ -42,6 +44,13 @@ void CameraFollower::OnEnable() { SnapToTarget(); }
 
 void CameraFollower::LateUpdate() {
   if (!target) return;
+  const Vector3 now = target->transform().position();
+  if (cutDistance > 0 && hasLastTarget_ && glm::distance(now, lastTarget_) > cutDistance) {
+    SnapToTarget();
+    return;
+  }
+  lastTarget_ = now;
+  hasLastTarget_ = true;
   const float t = math::Clamp01(smoothSpeed * Time::unscaledDeltaTime());
   if (turnSmoothSpeed > 0) {
     const Vector3 want = TargetHeading();
@@ -77,6 +86,7 @@ void AttachChaseCameras(const std::vector<Handle<GameObject>>& cameras, GameObje
     follower->lookHeight = v.lookHeight;
     follower->smoothSpeed = v.smooth;
     follower->turnSmoothSpeed = v.turn;
+    follower->cutDistance = 40;  // farther than any vehicle drives in one frame
     if (auto* camera = go->GetComponent<Camera>()) {
       camera->fieldOfView = v.fov;
       camera->backgroundColor = town::palette::kSky;

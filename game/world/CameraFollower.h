@@ -26,6 +26,9 @@ class CameraFollower : public dt::Component {
   // How fast the heading the camera uses turns after the target's, per second of real time; 0
   // takes the target's heading as it is. A little lag keeps a corner from swinging the view round.
   float turnSmoothSpeed = 0;
+  // A target that jumps farther than this between two frames was moved, not driven (the next level
+  // shown without a reload): the camera cuts to it instead of gliding across the town. 0: never.
+  float cutDistance = 0;
 
   // Where the camera is heading for now (the chase point) and what it looks at.
   dt::Vector3 ChasePoint() const;
@@ -44,6 +47,8 @@ class CameraFollower : public dt::Component {
 
   dt::Vector3 heading_{0, 0, 1};  // the eased heading, when turnSmoothSpeed > 0
   bool hasHeading_ = false;
+  dt::Vector3 lastTarget_{0};     // where the target stood at the last update
+  bool hasLastTarget_ = false;
 };
 
 // Gives each camera of the set its chase behaviour toward `target`: the first a view from behind

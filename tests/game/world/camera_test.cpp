@@ -174,6 +174,20 @@ TEST_F(CameraTest, TheCameraKeepsSettlingWhileTheGameIsFrozen) {
   EXPECT_LT(glm::distance(go->transform().position(), follower->ChasePoint()), 0.5f);
 }
 
+TEST_F(CameraTest, ATargetMovedToAnotherPlaceIsCutToWhileDrivingIsFollowed) {
+  AttachChaseCameras(cameras_, vehicle_);
+  GameObject* go = cameras_[0].Get();
+  auto* follower = go->GetComponent<CameraFollower>();
+  anim_->MaxSpeed = 50;
+  for (int i = 0; i < 5; ++i) world_.RunFrame(kStep);
+  EXPECT_GT(glm::distance(go->transform().position(), follower->ChasePoint()), 1.0f);  // eased: lagging
+  // The next level shown without a reload puts the vehicle at another route's start.
+  anim_->SetEnabled(false);
+  vehicle_->transform().SetPositionAndRotation(Vector3(300, 0, -200), math::Euler(0, 180, 0));
+  world_.RunFrame(kStep);
+  EXPECT_LT(glm::distance(go->transform().position(), follower->ChasePoint()), 1e-4f);
+}
+
 TEST_F(CameraTest, ACameraSwitchedOnStartsOnItsChasePoint) {
   AttachChaseCameras(cameras_, vehicle_);
   GameObject* top = cameras_[1].Get();
