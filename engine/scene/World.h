@@ -75,6 +75,14 @@ class World {
         if (auto* c = o->GetComponent<T>()) return c;
     return nullptr;
   }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o && o->activeInHierarchy_)
+        for (T* c : o->GetComponents<T>()) out.push_back(c);
+    return out;
+  }
   size_t ObjectCount() const;
   // Objects without a parent that are active, in creation order (the renderer walks these trees).
   std::vector<GameObject*> RootGameObjects() const;
