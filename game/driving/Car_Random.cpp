@@ -1,9 +1,15 @@
 #include "game/driving/Car_Random.h"
 
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
+#include "game/driving/BreakLight.h"
+#include "game/driving/MovementContoller.h"
+#include "game/driving/PlayerController.h"
+#include "game/economy/CarShop.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 
@@ -17,6 +23,11 @@ void Car_Random::Start() { CarActivatorController(0); }
 
 void Car_Random::OnDestroy() {
   if (instance == this) instance = nullptr;
+}
+
+bool Car_Random::ValidIndex(int index) const {
+  GameManger* gm = GameManger::instance;
+  return gm && index >= 0 && index < int(gm->vehicleModels.size());
 }
 
 void Car_Random::CarActivatorController(int) {
@@ -40,20 +51,58 @@ void Car_Random::CarActivatorController(int) {
     gm->currentVehicle = gm->vehicleModels[size_t(index)].VehicleType;
   }
   CarPosition(index);
-  // TODO: filled in with the player vehicle (SetCarAttributes, collision sizing).
+  ModelChanged();
   Debug::Log(Format("{0}", index));
 }
 
-// TODO: filled in with the player vehicle (spoiler played backwards, scooter box, shop display).
+void Car_Random::ChangeCarTemporary(int index) {
+  if (!ValidIndex(index)) {
+    Debug::Log(Format("Car index: {0} is not Valid!", index));
+    return;
+  }
+  GameManger::instance->currentVehicle = GameManger::instance->vehicleModels[size_t(index)].VehicleType;
+  CarPosition(index);
+  ModelChanged();
+}
+
+void Car_Random::ChangeCar(int index) {
+  random = false;
+  if (!ValidIndex(index)) {
+    Debug::Log(Format("Car index: {0} is not Valid!", index));
+    return;
+  }
+  PlayerPrefs::SetInt(SavedKeys::PlayerCar, index);
+  CarActivatorController(index);
+}
+
+void Car_Random::ModelChanged() {
+  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  if (PlayerController::instance) PlayerController::instance->CollitionSizeController();
+}
+
 void Car_Random::CarPosition(int index) {
   GameManger* gm = GameManger::instance;
-  if (!carPosition) return;
+  if (!carPosition) {
+    Debug::LogError("Car_Random: no carPosition to place the vehicle model under");
+    return;
+  }
+  World& world = gameObject().world();
   for (Transform* child : std::vector<Transform*>(carPosition->transform().children()))
-    if (child->gameObject().name != "Effects") gameObject().world().Destroy(&child->gameObject());
+    if (child->gameObject().name != "Effects") world.Destroy(&child->gameObject());
   Transform& at = carPosition->transform();
-  GameObject* car = gameObject().world().Instantiate(gm->vehicleModels[size_t(index)].vehicle, at.position(),
-                                                     at.rotation(), &at, false);
+  GameObject* car = world.Instantiate(gm->vehicleModels[size_t(index)].vehicle, at.position(), at.rotation(), &at, false);
   instantiatedCar = car;
   gm->LoadHealth(index);
-  if (car) car->SetActive(true);
+  if (!car) return;
+  auto* model = car->GetComponent<BreakLight>();
+  if (model && model->spoiler) {
+    // Played backwards into its closed pose; the level start plays it forwards again.
+    model->spoiler->SetEnabled(false);
+    model->spoiler->speed = -1;
+    model->spoiler->SetEnabled(true);
+    if (gm->currentVehicle == VehicleTypes::SCOOTER && model->scooterBox) model->scooterBox->SetActive(false);
+  }
+  car->SetActive(true);
+  if (model && CarShop::instance && CarShop::instance->carDisplay)
+    CarShop::instance->carDisplay->sprite = model->carShopDisplay;
 }

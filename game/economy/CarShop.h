@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tasks/Routine.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 class BuyButtonAction;
@@ -20,9 +21,14 @@ class CarShop : public dt::Component {
   dt::Handle<dt::Text> restrictedButtonDisplay;           // its parent object is the message holder
   dt::Handle<dt::GameObject> driveButton;
   dt::Handle<dt::GameObject> needMaintenanceParticles;
-  float vehicleSpeed = 0;
+  dt::Handle<dt::Image> carDisplay;  // picture of the selected vehicle
+  float vehicleSpeed = 0;  // the driven vehicle's top speed; the movement applies it
+
 
   void Awake() override;
+  // TODO: filled in with the shop (buttons, LoadUpgradeInfo). Until then the driven vehicle's speed
+  // ("VehicleSpeed{0}", else its type's base speed) is loaded here and applied to the movement.
+  void Start() override;
   void OnDestroy() override;
 
   // "REQUIRED <color=#FEFF00>" + text + "</color>" in the message holder, hidden 3 seconds later.

@@ -1,19 +1,45 @@
 #pragma once
-// The coin balance, kept only in the saved state under "coin". One per scene.
-// TODO: filled in with the coins: labels, cash sound and animation, rewarded bonuses.
+// The coin balance. It has no copy in memory: every operation reads "coin" from the saved state and
+// writes it straight back. Shows the balance and the level's earnings, plays the cash sound, flashes
+// the cash animation when coins come in, and offers two rewarded-ad bonuses. One per scene.
+#include <vector>
+
+#include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tasks/Routine.h"
+#include "engine/ui/Text.h"
 
 class CoinSystem : public dt::Component {
  public:
   static inline CoinSystem* instance = nullptr;
 
+  std::vector<dt::Handle<dt::Text>> coinText;  // every label of the balance
+  int rewardCoinAmount = 100;                  // the rewarded-ad coin gift
+  dt::Handle<dt::GameObject> cashAnimate;      // shown while coins come in
   int totalEarningLevel = 0;  // coins earned by deliveries in this level; starts at 0 with each load
+  std::vector<dt::Handle<dt::Text>> totalEarningText;
 
+  // Publishes the instance, makes sure "coin" exists and fills the labels.
   void Awake() override;
   void OnDestroy() override;
 
-  bool checkAmount(int amount) const;
+  bool checkAmount(int amount) const;  // balance >= amount
+  // Adds (any amount, 0 too) with the cash sound, a 1-second cash animation and fresh labels.
   void AddCoin(int amount);
-  // Never refuses: the balance may go below zero.
+  // Never refuses: the balance may go below zero. Cash sound, fresh labels, no animation.
   void removeCoin(int amount);
+  void updateCoin();
+  // Shows cashAnimate for waitTime seconds of real time (the time scale and pause do not hold it).
+  dt::Routine CashAnimationController(float waitTime);
+  // Asks the ad facade for a rewarded ad that pays rewardCoinAmount.
+  void rewardcoin();
+  void yesRewarded();
+  // Asks the ad facade for a rewarded ad that triples the level's earnings.
+  void DoubleEarningReward();
+  // Earnings x3 (labels first), that amount added, then the level restarts.
+  void DoubleEarningSuccess();
+
+ private:
+  void CashSound();
 };

@@ -15,7 +15,7 @@ class SoundManager : public dt::Component {
 
   dt::Handle<dt::AudioSource> generealAudioSource;  // every one-shot
   dt::Handle<dt::AudioSource> bgmAudioSource;       // the music loop
-  SoundState vibrateState = SoundState::VibrateOn;
+  SoundState vibrateState = SoundState::none;  // the scene sets it
   dt::AudioClipRef cashAudioClip, buttonClip, carSkid, carCrash, collect, carBrake, startEngineSound;
   std::vector<dt::AudioClipRef> propHitSound;
   dt::AudioClipRef repairDone;

@@ -29,6 +29,7 @@
 #include "game/progression/LevelProgress.h"
 #include "game/progression/TutorialController.h"
 #include "game/progression/WelcomeScreenHandler.h"
+#include "game/scene/DrivingScene.h"
 #include "game/scene/SceneAssets.h"
 #include "game/world/CameraFollower.h"
 #include "game/world/TownBuilder.h"
@@ -96,75 +97,12 @@ std::vector<Handle<GameObject>> BuildCameras(World& world, GameManger& gm) {
   return cameras;
 }
 
-GameObject* BuildPlayer(World& world, const content::Settings& settings, GameManger& gm) {
-  GameObject* player = world.CreateGameObject("Player");
-  auto* spline = player->AddComponent<SplineAnimate>();
-  spline->loopMode = SplineAnimate::LoopMode::Once;
-  // The vehicle stands until the touch pad is held: the movement controller enables the animator.
-  spline->SetEnabled(false);
-
-  auto* movement = player->AddComponent<MovementContoller>();
-  GameObject* engine = world.CreateGameObject("EngineSound", &player->transform());
-  auto* engineSource = engine->AddComponent<AudioSource>();
-  engineSource->loop = true;
-  engineSource->playOnAwake = false;
-  engineSource->volume = 0.2f;
-  movement->audioSource = engineSource;
-
-  auto* controller = player->AddComponent<PlayerController>();
-  controller->carColliderSize = settings.player.carColliderSize;
-  controller->bikieColliderSize = settings.player.bikieColliderSize;
-  controller->truckColliderSize = settings.player.truckColliderSize;
-
-  auto* placer = player->AddComponent<Car_Random>();
-  placer->random = settings.carRandom.random;
-  GameObject* carPosition = world.CreateGameObject("CarPosition", &player->transform());
-  world.CreateGameObject("Effects", &carPosition->transform());
-  placer->carPosition = carPosition;
-
-  GameObject* detector = world.CreateGameObject("CollisionDetector", &player->transform());
-  detector->tag = "Player";
-  auto* box = detector->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = settings.player.bikieColliderSize;
-  box->center = Vector3(0, box->size.y * 0.5f, 0);
-  auto* body = detector->AddComponent<Rigidbody>();
-  body->isKinematic = true;
-  body->useGravity = false;
-  controller->collisionDetector = detector;
-
-  GameObject* fuelSign = world.CreateGameObject("FuelVehicleCanvas", &player->transform());
-  fuelSign->transform().localPosition = Vector3(0, 3.5f, 0);
-  fuelSign->SetActive(false);
-  controller->fuelVehicleCanvas = fuelSign;
-
-  GameObject* smoke = world.CreateGameObject("NeedMaintenanceParticles", &player->transform());
-  smoke->AddComponent<ParticleSystem>()->color = Color::Hex("#555555");
-  smoke->SetActive(false);
-  controller->needMaintenanceParticles = smoke;
-
-  gm.playerModel = player;
-  return player;
-}
-
-GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData& data) {
+GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData& data, const GameManger& gm) {
   GameObject* level = world.CreateGameObject(data.name, parent);
   GameObject* route = world.CreateGameObject("Route", &level->transform());
   route->AddComponent<SplineContainer>()->SetKnots(data.route.knots, data.route.closed);
 
-  // The dots shown when play starts sit under "DotsParent"; the others wait, hidden, for their stretch.
-  GameObject* dotsParent = world.CreateGameObject("DotsParent", &level->transform());
-  dotsParent->tag = "DotsParent";
-  GameObject* laterDots = world.CreateGameObject("RouteDots", &level->transform());
-  for (const auto& group : data.dotGroups) {
-    GameObject* g = world.CreateGameObject(group.name, group.inDotsParent ? &dotsParent->transform()
-                                                                          : &laterDots->transform());
-    if (!group.inDotsParent) g->SetActive(false);
-    for (const Vector3& p : group.dots) {
-      GameObject* dot = world.CreateGameObject("Dot", &g->transform());
-      dot->transform().SetPosition(p);
-    }
-  }
+  driving_scene::BuildRoute(world, *level, data, gm);
   // Passengers in content order: the tag search returns them in creation order, the serving order.
   for (const auto& p : data.passengers) {
     GameObject* passenger = world.CreateGameObject(p.name, &level->transform());
@@ -271,6 +209,7 @@ struct Controllers {
   OrderMassageHandler* orders;
   CarShop* shop;
   TutorialController* tutorial;
+  CoinSystem* coins;
 };
 
 void BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content::Settings& settings) {
@@ -448,6 +387,29 @@ void BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content
     holder->SetActive(false);
   }
   {
+    // Coins: the balance on the home screen and in the HUD, the level's earnings on the win screen and
+    // the day summary, the cash flash, and the two rewarded-ad bonuses.
+    CoinSystem* coins = ctl.coins;
+    Image* menuCoins = ui.AddImage(menu, "Coins", UiRect::At(anchor::Top, {0, -40}, {360, 110}),
+                                   assets::Picture("coin", SpriteShape::Circle), kPanel);
+    coins->coinText.emplace_back(Label(ui, menuCoins, "Amount", UiRect::Fill(100, 0, 10, 0), "0", 56));
+    coins->coinText.emplace_back(
+        Label(ui, gameplay, "Coins", UiRect::At(anchor::Top, {0, -40}, {320, 100}), "0", 56));
+    coins->totalEarningText.emplace_back(
+        Label(ui, win, "Earnings", UiRect::At(anchor::Center, {0, 200}, {700, 120}), "0", 72));
+    coins->totalEarningText.emplace_back(
+        Label(ui, day, "LevelEarnings", UiRect::At(anchor::Center, {0, -250}, {600, 100}), "0"));
+    GameObject* cash = &ui.AddImage(canvas, "CashAnimation", UiRect::At(anchor::Top, {0, -170}, {220, 220}),
+                                    assets::Picture("cash", SpriteShape::Circle), Color::Hex("#F1C40F"))
+                            ->gameObject();
+    coins->cashAnimate = Hidden(cash);
+    Bind(Btn(ui, menu, "FreeCoinsButton", UiRect::At(anchor::TopRight, {-40, -380}, {150, 150}),
+             "+" + std::to_string(coins->rewardCoinAmount)),
+         coins, [coins] { coins->rewardcoin(); });
+    Bind(Btn(ui, win, "TripleEarningsButton", UiRect::At(anchor::Center, {0, 0}, {520, 160}), "x3 COINS"), coins,
+         [coins] { coins->DoubleEarningReward(); });
+  }
+  {
     GameObject* box = &ui.AddImage(canvas, "ObjectiveBox", UiRect::At(anchor::Top, {0, -600}, {900, 160}), nullptr, kPanel)
                            ->gameObject();
     Label(ui, box, "Text", UiRect::Fill(), "");
@@ -479,7 +441,8 @@ void BuildGameScene(World& world) {
   FillCatalogue(*gm, c);
 
   auto* orders = world.CreateGameObject("OrderBoard")->AddComponent<OrderMassageHandler>();
-  world.CreateGameObject("CoinSystem")->AddComponent<CoinSystem>();
+  auto* coins = world.CreateGameObject("CoinSystem")->AddComponent<CoinSystem>();
+  coins->rewardCoinAmount = s.coins.rewardCoinAmount;
   auto* shop = world.CreateGameObject("CarShop")->AddComponent<CarShop>();
   world.CreateGameObject("LevelProgress")->AddComponent<LevelProgress>();
   world.CreateGameObject("DayBar")->AddComponent<DayBar>();
@@ -488,14 +451,14 @@ void BuildGameScene(World& world) {
   BuildSound(world, s);
 
   gm->multiCamera = BuildCameras(world, *gm);
-  BuildPlayer(world, s, *gm);
+  driving_scene::BuildPlayer(world, s, *gm);
   shop->needMaintenanceParticles = world.CreateGameObject("ShopSmoke");
   shop->needMaintenanceParticles->SetActive(false);
   AttachChaseCameras(gm->multiCamera, gm->playerModel.Get());
 
   GameObject* levelRoot = world.CreateGameObject("Levels");
-  for (const auto& level : c.levels) gm->levels.emplace_back(BuildLevel(world, &levelRoot->transform(), level));
-  for (const auto& level : c.fuelLevels) gm->fuelLevels.emplace_back(BuildLevel(world, &levelRoot->transform(), level));
+  for (const auto& level : c.levels) gm->levels.emplace_back(BuildLevel(world, &levelRoot->transform(), level, *gm));
+  for (const auto& level : c.fuelLevels) gm->fuelLevels.emplace_back(BuildLevel(world, &levelRoot->transform(), level, *gm));
 
   GameObject* confetti = world.CreateGameObject("WinParticle");
   confetti->transform().localPosition = Vector3(0, 6, 0);
@@ -506,7 +469,7 @@ void BuildGameScene(World& world) {
   gm->winParticle = confetti;
   gm->all_particles = {confetti};
 
-  BuildUi(world, *gm, Controllers{orders, shop, tutorial}, s);
+  BuildUi(world, *gm, Controllers{orders, shop, tutorial, coins}, s);
 }
 
 void RegisterGameScenes(World& world) { world.RegisterScene("Game", BuildGameScene); }

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/driving/BreakLight.h"
+#include "game/driving/VehicleModels.h"
 #include "game/flow/HealthPoint.h"
 
 using namespace dt;
@@ -78,14 +79,6 @@ MeshRef SharedMesh(const std::string& key, const std::function<Mesh()>& make) {
   return meshes[key] = std::make_shared<const Mesh>(make());
 }
 
-Vector3 BodySize(content::VehicleTypes type) {
-  switch (type) {
-    case content::VehicleTypes::SCOOTER: return {0.8f, 1.2f, 1.8f};
-    case content::VehicleTypes::CAR: return {1.8f, 1.4f, 4.2f};
-    case content::VehicleTypes::TRUCK: return {2.4f, 2.8f, 6.5f};
-  }
-  return {1, 1, 1};
-}
 }  // namespace
 
 AudioClipRef Clip(std::string_view name) {
@@ -111,41 +104,10 @@ MaterialRef SharedMaterial(std::string_view name, Color color) {
 
 Prefab VehiclePrefab(const content::Cars& car, int index) {
   std::string name = car.vehicle;
-  content::VehicleTypes type = car.VehicleType;
+  VehicleTypes type = static_cast<VehicleTypes>(static_cast<int>(car.VehicleType));
   return Prefab(name, [name, type](GameObject& root) {
-    World& world = root.world();
-    Vector3 size = BodySize(type);
-    MeshRef body = SharedMesh("body_" + std::to_string(int(type)), [size] { return Mesh::Box(size); });
-    auto* renderer = AddMesh(root, body, {SharedMaterial(name, ColorOfName(name))});
-    auto* descriptor = root.AddComponent<BreakLight>();
-    descriptor->vehicleMesh = renderer;
-
-    GameObject* lights = world.CreateGameObject("BreakLights", &root.transform());
-    lights->transform().localPosition = Vector3(0, size.y * 0.4f, -size.z * 0.5f);
-    MaterialRef glow = SharedMaterial("brake_light", Color::Hex("#FF2020"));
-    glow->emission = Color::Hex("#FF2020");
-    AddMesh(*lights, SharedMesh("brake_light", [] { return Mesh::Box(Vector3(0.6f, 0.15f, 0.05f)); }), {glow});
-    descriptor->BreakLightParent = lights;
-
-    if (type == content::VehicleTypes::SCOOTER) {
-      GameObject* box = world.CreateGameObject("ScooterBox", &root.transform());
-      box->transform().localPosition = Vector3(0, size.y * 0.8f, -size.z * 0.3f);
-      AddMesh(*box, SharedMesh("scooter_box", [] { return Mesh::Box(Vector3(0.6f, 0.5f, 0.6f)); }),
-              {SharedMaterial("scooter_box", Color::Hex("#C0392B"))});
-      descriptor->scooterBox = box;
-    }
-    if (type == content::VehicleTypes::TRUCK) {
-      // The cargo lid opens at level start and closes when the model is placed.
-      GameObject* lid = world.CreateGameObject("Lid", &root.transform());
-      lid->transform().localPosition = Vector3(0, size.y, -size.z * 0.25f);
-      AddMesh(*lid, SharedMesh("truck_lid", [size] { return Mesh::Box(Vector3(size.x, 0.1f, size.z * 0.5f)); }),
-              {SharedMaterial(name, ColorOfName(name))});
-      auto* anim = lid->AddComponent<Animator>();
-      anim->AddState("Open", 0.6f, false, [](GameObject& go, float t) {
-        go.transform().SetLocalEulerAngles(Vector3(-35.0f * t, 0, 0));
-      });
-      descriptor->spoiler = anim;
-    }
+    vehicle_models::Build(root, name, type, ColorOfName(name));
+    auto* descriptor = root.GetComponent<BreakLight>();
     descriptor->carShopDisplay = Picture(name + "_shop");
     descriptor->carBuyLogo = Picture(name + "_logo");
     descriptor->carLevelWin = Picture(name + "_win");

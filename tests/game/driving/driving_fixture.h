@@ -1,0 +1,106 @@
+#pragma once
+// A game run in the headless harness with the real scene "Game", for the driving tests: boots a
+// returning player, starts a level, holds the touch pad, and hears every sound the game starts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/harness/Harness.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "engine/spline/SplineAnimate.h"
+#include "game/driving/Car_Random.h"
+#include "game/driving/MovementContoller.h"
+#include "game/driving/PlayerController.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/flow/SoundManager.h"
+#include "game/scene/GameScene.h"
+
+// Keeps every voice the audio model starts, so a test can ask which clips were played.
+class HeardSounds final : public dt::AudioBackend {
+ public:
+  const char* name() const override { return "heard"; }
+  bool StartVoice(dt::VoiceId, const dt::VoiceStart& start) override {
+    started.push_back(start.clip);
+    return true;
+  }
+  void SetVoiceVolume(dt::VoiceId, float) override {}
+  void SetVoicePitch(dt::VoiceId, float) override {}
+  void StopVoice(dt::VoiceId) override {}
+  void SetListenerVolume(float) override {}
+
+  int Count(const dt::AudioClipRef& clip) const {
+    int n = 0;
+    for (const auto& c : started) n += c == clip;
+    return n;
+  }
+  std::vector<dt::AudioClipRef> started;
+};
+
+class DrivingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+
+  // Builds the scene for a returning player; `before` runs after the build, before scene start.
+  void Boot(const std::function<void()>& before = {}, dt::HarnessOptions options = {}) {
+    h_.reset();  // one engine at a time: the engine's clock and current world are global
+    ResetStatics();
+    h_ = std::make_unique<dt::Harness>(std::move(options));
+    auto heard = std::make_unique<HeardSounds>();
+    heard_ = heard.get();
+    h_->engine().audio().SetBackend(std::move(heard));
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    if (before) before();
+    h_->Step();
+  }
+  // Play, then the one second of the level-start animation: the pad is there and the dots show.
+  void StartLevel() {
+    gm().Play();
+    ASSERT_TRUE(h().StepUntil([this] { return gm().gameStatus == GameStaus::Gameplay; }, 2.0));
+  }
+
+  dt::Harness& h() { return *h_; }
+  HeardSounds& heard() { return *heard_; }
+  GameManger& gm() { return *GameManger::instance; }
+  MovementContoller& movement() { return *MovementContoller::instance; }
+  PlayerController& player() { return *PlayerController::instance; }
+  dt::SplineAnimate& animator() { return *movement().spline; }
+  SoundManager& sound() { return *SoundManager::instance; }
+  dt::GameObject& model() { return *Car_Random::instance->instantiatedCar; }
+  dt::Vector2 Pad() { return dt::Harness::CenterOf(gm().touchpad->gameObject()); }
+  // Where no widget is: above the HUD's middle.
+  dt::Vector2 Elsewhere() { return dt::Vector2(float(dt::Screen::width()) * 0.5f, float(dt::Screen::height()) * 0.55f); }
+  bool Moving() { return movement().componentToToggle->enabled(); }
+  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+
+  // Holds the pad with the mouse for whole frames, then lets go (the release frame is run too).
+  void HoldFrames(int frames) {
+    h().PressAt(Pad());
+    h().Step(frames);
+    h().Release();
+    h().Step();
+  }
+
+  std::unique_ptr<dt::Harness> h_;
+  HeardSounds* heard_ = nullptr;
+};
