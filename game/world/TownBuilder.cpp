@@ -31,6 +31,28 @@ constexpr float kDeckTop = 0.16f;
 
 constexpr float kSetback = 0.6f;  // from the pavement to the building fronts
 
+// Content may describe a grid far larger than any level needs (the format allows 1000 x 1000) or a
+// strip running for kilometres; past these sizes the town is drawn plainer rather than hanging.
+constexpr int kMaxMarkedCrossings = 2500;  // lane and crossing markings up to this many crossings
+constexpr float kMaxStripLength = 3000;    // canal and railway beyond this length are cut short
+constexpr int kMaxTreesPerSide = 500;
+constexpr float kMaxOutskirtsRow = 1500;   // houses along each outer street, at most this far
+constexpr size_t kMaxBlocks = 2000, kMaxProps = 5000;
+
+// A strip's direction on the ground and its usable length (cut to kMaxStripLength, logged).
+bool StripAxis(const content::TownStrip& strip, const char* what, Vector3& dir, float& length) {
+  dir = strip.to - strip.from;
+  dir.y = 0;
+  length = glm::length(dir);
+  if (length < 0.1f) return false;
+  dir /= length;
+  if (length > kMaxStripLength) {
+    Debug::LogWarning(Format("Town: a {0} of {1} m is drawn for its first {2} m only", what, length, kMaxStripLength));
+    length = kMaxStripLength;
+  }
+  return true;
+}
+
 float YawOf(const Vector3& dir) { return std::atan2(dir.x, dir.z) * math::kRad2Deg; }
 
 // ---- blocks
@@ -70,7 +92,6 @@ std::vector<Interval> FreeIntervals(const Row& row, const std::vector<KeepClear>
   return free;
 }
 
-// `corner`: the lot stands where two streets meet; it stays low so that a turning camera sees past it.
 // Whether something reaching `reach` metres round p would stand on a kept-clear place.
 bool Claimed(const std::vector<KeepClear>& keep, const Vector3& p, float reach = 0) {
   for (const KeepClear& k : keep) {
@@ -80,6 +101,7 @@ bool Claimed(const std::vector<KeepClear>& keep, const Vector3& p, float reach =
   return false;
 }
 
+// `corner`: the lot stands where two streets meet; it stays low so that a turning camera sees past it.
 BuildingStyle FillerStyle(TownRandom& rnd, bool commercial, bool corner, float width, float depth) {
   BuildingStyle b;
   b.wall = pal::kWalls[size_t(rnd.Range(0, int(pal::kWalls.size())))];
@@ -118,7 +140,6 @@ BuildingStyle FillerStyle(TownRandom& rnd, bool commercial, bool corner, float w
   if (corner && b.floors > 2) {
     b.kind = commercial ? BuildingKind::Shop : BuildingKind::House;
     b.floors = 2;
-    if (!commercial) b.wall = pal::kWalls[size_t(rnd.Range(0, int(pal::kWalls.size())))];
   }
   return b;
 }
@@ -237,6 +258,11 @@ MeshRef RoadsMesh(const Town& t) {
   s.Box(Vector3(o.x - outer, kerbH * 0.5f, mid.z), Vector3(sw, kerbH, lenZ), pal::kPavement);
   s.Box(Vector3(o.x + spanX + outer, kerbH * 0.5f, mid.z), Vector3(sw, kerbH, lenZ), pal::kPavement);
 
+  if ((t.columns + 1) * (t.rows + 1) > kMaxMarkedCrossings) {
+    Debug::LogWarning(Format("Town: a grid of {0} x {1} blocks is drawn without road markings", t.columns, t.rows));
+    return s.Build("roads");
+  }
+
   // Dashed centre lines between crossings.
   const float clear = rw * 0.5f + sw + 1.0f, dash = 2.2f, pitch = 4.4f;
   auto dashes = [&](const Vector3& from, const Vector3& dir, float length) {
@@ -277,13 +303,11 @@ MeshRef WaterMesh(const Town& t) {
   if (t.water.empty() && t.bridgeDecks.empty()) return nullptr;
   Shapes s;
   for (const content::TownStrip& strip : t.water) {
-    Vector3 dir = strip.to - strip.from;
-    dir.y = 0;
-    const float length = glm::length(dir);
-    if (length < 0.1f || strip.width <= 0) continue;
-    dir /= length;
+    Vector3 dir;
+    float length;
+    if (strip.width <= 0 || !StripAxis(strip, "canal", dir, length)) continue;
     const Vector3 across(dir.z, 0, -dir.x);
-    const Vector3 mid = (strip.from + strip.to) * 0.5f;
+    const Vector3 mid = strip.from + dir * (length * 0.5f);
     const float yaw = YawOf(dir);
     s.Flat(Vector3(mid.x, kWaterY, mid.z), Vector2(strip.width, length), pal::kWater, yaw);
     // Ripples: pale dashes drifting down the middle of the water.
@@ -343,17 +367,15 @@ MeshRef RailwayMesh(const Town& t) {
   Shapes s;
   const float rw = t.roadWidth, sw = t.sidewalkWidth, bs = t.blockSize;
   for (const content::TownStrip& strip : t.railways) {
-    Vector3 dir = strip.to - strip.from;
-    dir.y = 0;
-    const float length = glm::length(dir);
-    if (length < 0.1f) continue;
-    dir /= length;
+    Vector3 dir;
+    float length;
+    if (!StripAxis(strip, "railway", dir, length)) continue;
     const Vector3 across(dir.z, 0, -dir.x);
     const float yaw = YawOf(dir);
     // Where streets cross the track: the road lines perpendicular to it.
     std::vector<Interval> crossings;
     const bool alongZ = std::abs(dir.z) >= std::abs(dir.x);
-    const int lines = alongZ ? t.rows : t.columns;
+    const int lines = std::min(alongZ ? t.rows : t.columns, kMaxMarkedCrossings);
     for (int k = 0; k <= lines; ++k) {
       const float line = alongZ ? t.origin.z + float(k) * bs : t.origin.x + float(k) * bs;
       const float u = alongZ ? (line - strip.from.z) / dir.z : (line - strip.from.x) / dir.x;
@@ -400,10 +422,10 @@ std::vector<MeshRef> OutskirtsMeshes(const Town& t, const std::vector<KeepClear>
   const Vector3 hi = t.origin + Vector3(float(t.columns) * t.blockSize + margin, 0, float(t.rows) * t.blockSize + margin);
   std::vector<KeepClear> claimed = keep;
   for (const content::TownStrip& st : t.railways) {
-    const Vector3 dir = st.to - st.from;
-    const float len = glm::length(dir);
-    for (float u = 0; len > 0.1f && u <= len; u += 3)
-      claimed.push_back({st.from + dir * (u / len), st.width * 0.5f + 3.5f});
+    Vector3 dir;
+    float len;
+    if (!StripAxis(st, "railway", dir, len)) continue;
+    for (float u = 0; u <= len; u += 3) claimed.push_back({st.from + dir * u, st.width * 0.5f + 3.5f});
   }
   const float houses = 9.5f, near = houses + 2, far = 45;
   struct Side {
@@ -422,9 +444,11 @@ std::vector<MeshRef> OutskirtsMeshes(const Town& t, const std::vector<KeepClear>
   std::vector<MeshRef> out;
   for (const Side& side : sides) {
     Shapes s;
-    FillRow(s, side.row, claimed, false, 0, rnd);
+    Row row = side.row;
+    row.length = std::min(row.length, kMaxOutskirtsRow);
+    FillRow(s, row, claimed, false, 0, rnd);
     const float area = (side.b.x - side.a.x) * (side.b.z - side.a.z);
-    for (int i = int(area / 90.0f); i > 0; --i) {
+    for (int i = std::min(int(area / 90.0f), kMaxTreesPerSide); i > 0; --i) {
       const Vector3 p(rnd.Range(side.a.x, side.b.x), 0, rnd.Range(side.a.z, side.b.z));
       if (!Claimed(claimed, p)) Tree(s, p, rnd);
     }
@@ -527,7 +551,10 @@ std::shared_ptr<const TownMeshes> TownMeshesOf(const TownPlan& plan) {
   const Town& t = plan.town;
   meshes->roads = RoadsMesh(t);
   TownRandom rnd(plan.seed);
-  for (const TownBlock& block : t.blocks) meshes->blocks.push_back(BlockMesh(block, t, plan.keepClear, TownRandom(rnd.Next())));
+  if (t.blocks.size() > kMaxBlocks)
+    Debug::LogWarning(Format("Town: {0} blocks listed, the first {1} are built", t.blocks.size(), kMaxBlocks));
+  for (size_t i = 0; i < std::min(t.blocks.size(), kMaxBlocks); ++i)
+    meshes->blocks.push_back(BlockMesh(t.blocks[i], t, plan.keepClear, TownRandom(rnd.Next())));
   meshes->water = WaterMesh(t);
   meshes->railway = RailwayMesh(t);
   meshes->outskirts = OutskirtsMeshes(t, plan.keepClear, TownRandom(rnd.Next()));
@@ -569,7 +596,10 @@ void TownView::Build() {
 
   // Props stand alone: one shared mesh per kind (drawn instanced) and a collider the vehicle can hit.
   GameObject* props = world.CreateGameObject("Props", &root);
-  for (const content::TownProp& prop : p.town.props) {
+  if (p.town.props.size() > kMaxProps)
+    Debug::LogWarning(Format("Town: {0} props listed, the first {1} are built", p.town.props.size(), kMaxProps));
+  for (size_t i = 0; i < std::min(p.town.props.size(), kMaxProps); ++i) {
+    const content::TownProp& prop = p.town.props[i];
     GameObject* go = MeshObject(world, props->transform(), prop.model.c_str(), PropMesh(prop.model));
     go->tag = "props";
     go->transform().localPosition = prop.position;

@@ -317,6 +317,14 @@ TEST_F(TownTest, OddLayoutsBuildValidMeshesWithoutErrors) {
        [](content::Town& t) { t.railways = {{Vector3(-40, 0, 50), Vector3(150, 0, 50), 0}}; }},
       {"bridge decks without a canal", [](content::Town& t) { t.bridgeDecks = {{Vector3(36, 0, 50), Vector3(12, 0.6f, 18)}}; }},
       {"an unknown block kind", [](content::Town& t) { t.blocks[0].kind = "moon_base"; }},
+      // The format allows a 1000 x 1000 grid and strips of ten thousand kilometres: drawn plainer,
+      // never hanging on millions of markings and sleepers.
+      {"the largest grid and endless strips",
+       [](content::Town& t) {
+         t.columns = t.rows = 1000;
+         t.railways = {{Vector3(50, 0, -5e6f), Vector3(50, 0, 5e6f), 4}};
+         t.water = {{Vector3(-5e6f, 0, 60), Vector3(5e6f, 0, 60), 10}};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +333,7 @@ TEST_F(TownTest, OddLayoutsBuildValidMeshesWithoutErrors) {
     c.edit(level.town);
     LogCapture log;
     const auto meshes = town::TownMeshesOf(town::PlanOf(level));
+    EXPECT_LT(meshes->VertexCount(), size_t(400000));
     for (const MeshRef& m : meshes->blocks) ExpectFacesMatchNormals(*m);
     for (const MeshRef& m : {meshes->roads, meshes->water, meshes->railway})
       if (m) ExpectFacesMatchNormals(*m);
