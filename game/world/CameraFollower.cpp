@@ -1,6 +1,7 @@
 #include "game/world/CameraFollower.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/Time.h"
 #include "engine/fx/Camera.h"

@@ -7,6 +7,8 @@
 // game is paused or frozen on a win or fail screen. With the defaults it is the plain chase of a
 // point five units behind the target, looking at the target itself; the scene sets a longer
 // distance, a height and a look-ahead for the views the game uses.
+#include <vector>
+
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"

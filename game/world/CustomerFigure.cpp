@@ -1,6 +1,7 @@
 #include "game/world/CustomerFigure.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/fx/Animator.h"
 #include "engine/fx/MeshRenderer.h"
