@@ -541,9 +541,10 @@ size_t TownMeshes::VertexCount() const {
 }
 
 std::shared_ptr<const TownMeshes> TownMeshesOf(const TownPlan& plan) {
-  // A scene holds one shown level at a time; a few towns cover a retry and a level switch.
+  // A scene shows one level at a time; keeping the last two covers a retry and a level switch
+  // (a town is several megabytes, which counts on a phone and in a browser tab).
   static std::deque<std::pair<std::string, std::shared_ptr<const TownMeshes>>> cache;
-  constexpr size_t kKept = 3;
+  constexpr size_t kKept = 2;
   for (auto& [key, meshes] : cache)
     if (key == plan.key) return meshes;
 
