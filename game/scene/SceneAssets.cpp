@@ -15,6 +15,7 @@
 #include "game/driving/BreakLight.h"
 #include "game/driving/VehicleModels.h"
 #include "game/flow/HealthPoint.h"
+#include "game/scene/Icons.h"
 
 using namespace dt;
 
@@ -92,7 +93,10 @@ SpritePtr Picture(std::string_view name, SpriteShape shape) {
   static std::map<std::string, SpritePtr, std::less<>> pictures;
   auto it = pictures.find(name);
   if (it != pictures.end()) return it->second;
-  return pictures[std::string(name)] = Sprite::FromShape(std::string(name), shape, Vector2(128, 128), 0.2f);
+  // Names without a drawing keep the plain shape, so a new name in content/ still shows something.
+  SpritePtr drawn = icons::Draw(name);
+  return pictures[std::string(name)] =
+             drawn ? drawn : Sprite::FromShape(std::string(name), shape, Vector2(128, 128), 0.2f);
 }
 
 MaterialRef SharedMaterial(std::string_view name, Color color) {
