@@ -461,7 +461,11 @@ void VehiclePicture(Canvas& c, std::string_view model, std::string_view use) {
     c.Add(Stroke(figure.Silhouette(), 0.018f), kWhite);
     return;
   }
-  if (use == "logo") c.Add(Circle({0.5f, 0.5f}, 0.48f), kWhite);
+  if (use == "logo") {
+    // The rim keeps a white vehicle apart from its white disc.
+    c.Add(Circle({0.5f, 0.5f}, 0.48f), Hex("#C9D3DD"));
+    c.Add(Circle({0.5f, 0.5f}, 0.445f), kWhite);
+  }
   if (use == "win") c.Add(Box({0.5f, 0.18f}, {0.46f, 0.035f}, 0.035f), WithAlpha(kInk, 0.25f));  // its shadow
   Vehicle(c, model);
 }
