@@ -335,6 +335,8 @@ class LevelMaker:
     def route_target(self):
         if self.kind == "fuel":
             return self.rng.uniform(300, 460)
+        if self.index == NORMAL_LEVELS - 1:
+            return self.rng.uniform(650, 700)  # room for four rides (see passenger_target)
         t = self.index / max(1, NORMAL_LEVELS - 1)
         lo = 300 + 220 * t
         return self.rng.uniform(lo, min(700, lo + 180))
@@ -346,6 +348,8 @@ class LevelMaker:
             return 1
         if self.index < 3:
             return 2
+        if self.index == NORMAL_LEVELS - 1:
+            return 4  # the last level holds the most a level may have: four customers in a row
         most = max(1, min(4, 1 + int((route_length - 250) // 100)))
         return self.rng.randint(max(1, most - 1), most)
 
@@ -437,6 +441,8 @@ class LevelMaker:
             n -= 1
         if self.kind == "normal" and not stops:
             return None
+        if self.kind == "normal" and self.index == NORMAL_LEVELS - 1 and len(stops) < 4:
+            return None  # another town: the last level keeps its four rides
         fuel_d = None
         if self.kind == "fuel":
             fuel_d = L - 6
