@@ -30,6 +30,7 @@
 #include "game/progression/TutorialController.h"
 #include "game/progression/WelcomeScreenHandler.h"
 #include "game/scene/DrivingScene.h"
+#include "game/scene/OrderScene.h"
 #include "game/scene/SceneAssets.h"
 #include "game/world/CameraFollower.h"
 #include "game/world/TownBuilder.h"
@@ -470,6 +471,7 @@ void BuildGameScene(World& world) {
   gm->all_particles = {confetti};
 
   BuildUi(world, *gm, Controllers{orders, shop, tutorial, coins}, s);
+  order_scene::BuildOrderScene(world, *gm, c);
 }
 
 void RegisterGameScenes(World& world) { world.RegisterScene("Game", BuildGameScene); }

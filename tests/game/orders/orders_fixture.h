@@ -1,0 +1,82 @@
+#pragma once
+// The real scene "Game" in the headless harness, opened on the home screen with the order board.
+// Saved keys are written before the scene starts (Boot's `before`); the game's statics start
+// cleared for every test, as in a new process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/orders/OrderButton.h"
+#include "game/orders/OrderMassageHandler.h"
+#include "game/scene/GameScene.h"
+
+class OrdersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+
+  // Builds the scene; `before` runs after the build and before the first frame (scene start).
+  void Boot(const std::function<void()>& before = {}, uint64_t seed = 1) {
+    dt::HarnessOptions options;
+    options.seed = seed;
+    h_ = std::make_unique<dt::Harness>(std::move(options));
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    if (before) before();
+    h_->Step(2);  // scene start, then the board the home screen asked for
+  }
+  // A returning player at level progress `level` driving catalogue vehicle `car`.
+  void BootAt(int level, int car = 0, const std::function<void()>& more = {}, uint64_t seed = 1) {
+    Boot(
+        [&] {
+          SetPref(SavedKeys::LevelProgress, level);
+          SetPref(SavedKeys::PlayerCar, car);
+          if (more) more();
+        },
+        seed);
+  }
+
+  dt::Harness& h() { return *h_; }
+  static GameManger& gm() { return *GameManger::instance; }
+  static OrderMassageHandler& board() { return *OrderMassageHandler::instance; }
+  static bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
+  // A card's own switch of one of its parts (the card itself may still wait for its reveal).
+  static bool On(const dt::GameObject* go) { return go && go->activeSelf(); }
+  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
+  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
+
+  static std::vector<OrderButton*> Cards() {
+    std::vector<OrderButton*> out;
+    for (auto& go : board().instantiatedOrder) out.push_back(go ? go->GetComponent<OrderButton>() : nullptr);
+    return out;
+  }
+  static bool Usable(const dt::Handle<dt::GameObject>& control) {
+    auto* button = control ? control->GetComponent<dt::Button>() : nullptr;
+    return button && button->interactable;
+  }
+  // Lets the covers play their reveal one after another, so every control can be tapped.
+  void Reveal() { h().StepSeconds(0.4 * double(board().instantiatedOrder.size()) + 0.2); }
+
+  std::unique_ptr<dt::Harness> h_;
+};
