@@ -12,6 +12,7 @@
 #endif
 #ifdef DT_HAVE_GAME
 #include "game/scene/GameScene.h"
+#include "tools/autoplay/AutoplayBot.h"
 #endif
 
 namespace {
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
 
 #ifdef DT_HAVE_GAME
   app::Program::SetSceneRegistrar(&RegisterGameScenes);
+  bot::InstallAutoplayBot();
 #endif
-  // The autoplay bot plugs in here: app::SetAutoplayFactory(...) with the game's bot.
 
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);

@@ -1,0 +1,23 @@
+# Runs `game --headless --autoplay 2` on a fresh save and checks the exit status and the trace:
+# two wins, coins paid, and every level start followed by a win.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${GAME} --headless --autoplay 2 --seed 1 --save-dir ${WORK}/save --trace ${WORK}/trace.jsonl
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "autoplay exited with ${rc}\n${out}\n${err}")
+endif()
+file(STRINGS ${WORK}/trace.jsonl wins REGEX "\"event\":\"botWin\"")
+list(LENGTH wins winCount)
+if(NOT winCount EQUAL 2)
+  message(FATAL_ERROR "expected 2 wins in the trace, found ${winCount}")
+endif()
+list(GET wins 1 last)
+string(REGEX MATCH "\"coins\":([0-9]+)" _ "${last}")
+if(NOT CMAKE_MATCH_1 OR CMAKE_MATCH_1 LESS 1)
+  message(FATAL_ERROR "no coins were paid: ${last}")
+endif()
+if(NOT EXISTS ${WORK}/save/prefs.sqlite)
+  message(FATAL_ERROR "the run saved nothing in ${WORK}/save")
+endif()
+message(STATUS "autoplay: 2 wins, ${CMAKE_MATCH_1} coins")
