@@ -572,7 +572,6 @@ void GameManger::UpdateCarSpeedUI(float speed) {
   if (carSpeedDisplay) carSpeedDisplay->text = Format("{0}", speed);
 }
 
-// TODO: filled in with the customer rating (the popups' stars).
 void GameManger::UpdateCustomerRatingUI(int stars) {
   for (auto& rating : customerRating)
     if (rating) rating->ActivateStars(stars);

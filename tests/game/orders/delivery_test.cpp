@@ -46,13 +46,18 @@ class DeliveryTest : public OrdersTest {
   PassengerController& passenger(int i) { return *gm().passengers[size_t(i)]->GetComponent<PassengerController>(); }
   int Coins() { return Pref(SavedKeys::Coin); }
 
-  // Waits for the board, lets its cards show, and takes the first (free) card.
-  OrderButton& AcceptFirstCard() {
+  struct Order {
+    PickUpTypes job = PickUpTypes::NONE;
+    int price = 0;
+  };
+  // Waits for the board, lets its cards show, and takes the first (free) card, which is gone then.
+  Order AcceptFirstCard() {
     EXPECT_TRUE(h().StepUntil([] { return OrdersTest::Shown(board().om_Parent) && !board().instantiatedOrder.empty(); }, 10));
     Reveal();
     OrderButton& card = *Cards()[0];
+    Order order{card.orderPikup, card.orderPrice};
     h().Tap(*card.normalAcceptBtn);
-    return card;
+    return order;
   }
   // Holds the touch pad until `done` holds (checked after each frame); the finger stays down.
   bool Drive(const std::function<bool()>& done, double maxSeconds = 90) {
@@ -119,8 +124,8 @@ TEST_P(RidePickUpTest, CustomerWalksToTheRightDoorBoardsAndTheVehicleIsReleasedO
   ASSERT_EQ(bool(model->pickDropAnimator), c.pickDropAnimator);
   EXPECT_EQ(pc.PickToCar, player().rightPoint);
 
-  OrderButton& card = AcceptFirstCard();
-  ASSERT_EQ(card.orderPikup, PickUpTypes::UBER);
+  Order card = AcceptFirstCard();
+  ASSERT_EQ(card.job, PickUpTypes::UBER);
   EXPECT_FALSE(Shown(pc.pickPosition)) << "the stop appears when play begins";
   h().StepSeconds(1.1);
   ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
@@ -201,8 +206,8 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE("passenger " + std::to_string(k + 1));
     PassengerController& pc = passenger(k);
-    OrderButton& card = AcceptFirstCard();
-    int price = card.orderPrice;
+    Order card = AcceptFirstCard();
+    int price = card.price;
     ASSERT_EQ(gm().orderAcceptedPrice, price);
     ASSERT_TRUE(Drive([&] { return pc.passengerState == Passenger::Drop && player().isPlayerWait == Player::None; }));
     int coins = 0, earned = CoinSystem::instance->totalEarningLevel;
@@ -274,9 +279,9 @@ TEST_F(DeliveryTest, FoodLevelLoadsAtThePickUpAndUnloadsAtTheDropOff) {
   ASSERT_TRUE(model.scooterBox);
   ASSERT_FALSE(model.pickDropAnimator);
 
-  OrderButton& card = AcceptFirstCard();
-  ASSERT_EQ(card.orderPikup, PickUpTypes::FOOD);
-  int price = card.orderPrice;
+  Order card = AcceptFirstCard();
+  ASSERT_EQ(card.job, PickUpTypes::FOOD);
+  int price = card.price;
   BoxCargo& food = *pc.boxCargo[0];
   int chosen = player().activeBoxIndex;
   EXPECT_TRUE(food.boxModels[size_t(chosen)]->activeSelf()) << "the load stands at the pick-up once accepted";
