@@ -76,6 +76,7 @@ TEST_P(HomeTest, LoadsTheLevelAndOffersBoardOrPlayButton) {
   EXPECT_TRUE(gm().DotsParent->transform().IsChildOf(shown->transform()));
   EXPECT_FALSE(gm().DotsParent->activeSelf());
 
+  h().Step();  // the board opens after a real-time wait of zero seconds, which lasts one frame
   EXPECT_EQ(Shown(OrderMassageHandler::instance->om_Parent), c.boardOffered);
   EXPECT_EQ(Shown(gm().fullPlayButton), !c.boardOffered);
   EXPECT_TRUE(Shown(gm().menuPanel));
