@@ -9,6 +9,8 @@
 
 #include "driving_fixture.h"
 #include "engine/spline/SplineContainer.h"
+#include "game/orders/DropPassenger.h"
+#include "game/orders/PickPassenger.h"
 #include "game/content/ContentLoader.h"
 #include "game/orders/DotActivator.h"
 #include "game/world/Hurdle.h"
@@ -81,8 +83,11 @@ TEST_P(FullRouteTest, NoDotIsMissedAtTheTopSpeed) {
   ASSERT_EQ(shown->name, level.name);
   ASSERT_GT(top, 40.0f) << "the shipped catalogue's fastest vehicle";
 
+  // No stops on this drive: the start-up message shows passenger 0 again, so its stop triggers go too.
   for (auto& p : gm().passengers)
     if (p) p->SetActive(false);
+  for (PickPassenger* pick : shown->GetComponentsInChildren<PickPassenger>(true)) pick->SetEnabled(false);
+  for (DropPassenger* drop : shown->GetComponentsInChildren<DropPassenger>(true)) drop->SetEnabled(false);
   for (Hurdle* hurdle : shown->GetComponentsInChildren<Hurdle>(true)) hurdle->SetEnabled(false);
   struct Watched {
     DotWatch* watch;
@@ -112,7 +117,10 @@ TEST_P(FullRouteTest, NoDotIsMissedAtTheTopSpeed) {
     ++frames;
   }
   h().Release();
-  ASSERT_GE(animator().distance, length - 1e-3f) << "the vehicle drives the whole route";
+  ASSERT_GE(animator().distance, length - 1e-3f)
+      << "the vehicle drives the whole route; it stopped with the status " << int(gm().gameStatus) << ", waiting "
+      << int(player().isPlayerWait) << ", aboard " << int(player().playerState) << ", pad shown "
+      << gm().touchpad->gameObject().activeInHierarchy() << ", moving " << Moving();
   EXPECT_LE(frames, int(length / top * 30) + 3) << "at full speed all the way";
   h().StepSeconds(3);
 
