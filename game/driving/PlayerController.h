@@ -2,8 +2,8 @@
 // The player vehicle's occupancy state, its messages above the vehicle or in the HUD, its small
 // world-space canvases (turned to the active camera every frame) and its collision box, sized to the
 // vehicle type. One per scene, reached through `instance`.
-#include <concepts>
 #include <string>
+#include <type_traits>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
@@ -60,8 +60,7 @@ class PlayerController : public dt::Component {
   dt::Routine DisplayMassage(std::string massege, float massageDisapearedTime);
   // Sets the text and shows or hides the target at once. Only a real bool picks this one, so a
   // whole number of seconds still starts the routine above.
-  template <class Flag>
-    requires std::same_as<Flag, bool>
+  template <class Flag, std::enable_if_t<std::is_same_v<Flag, bool>, int> = 0>
   void DisplayMassage(const std::string& massege, Flag flag) {
     ShowMessage(massege, flag);
   }

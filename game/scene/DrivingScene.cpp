@@ -13,6 +13,7 @@
 #include "engine/fx/TrailRenderer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
 #include "engine/spline/SplineAnimate.h"
 #include "engine/ui/Ui.h"
@@ -23,6 +24,7 @@
 #include "game/driving/PlayerTrigger.h"
 #include "game/driving/RotateMe.h"
 #include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
 #include "game/orders/CheckPointController.h"
 #include "game/orders/DotActivator.h"
 #include "game/orders/Path.h"
@@ -138,6 +140,14 @@ GameObject* BuildPlayer(World& world, const content::Settings& settings, GameMan
   spline->loopMode = SplineAnimate::LoopMode::Once;
   // The vehicle stands until the touch pad is held: the movement controller enables the animator.
   spline->SetEnabled(false);
+  // The animator starts at the stored vehicle's speed, the number the HUD shows at scene start;
+  // the vehicle's attributes set it again whenever the model changes.
+  int car = PlayerPrefs::GetInt(SavedKeys::PlayerCar, 0);
+  if (car >= 0 && car < int(gm.vehicleModels.size())) {
+    size_t type = size_t(gm.vehicleModels[size_t(car)].VehicleType);
+    if (type < gm.vehicleData.size())
+      spline->MaxSpeed = PlayerPrefs::GetFloat(SavedKeys::VehicleSpeed(car), gm.vehicleData[type].movementSpeed);
+  }
 
   auto* movement = player->AddComponent<MovementContoller>();
   movement->Speed = settings.movement.Speed;

@@ -135,7 +135,7 @@ void FillCatalogue(GameManger& gm, const content::GameContent& c) {
   for (size_t i = 0; i < c.vehicles.cars.size(); ++i) {
     const auto& car = c.vehicles.cars[i];
     GameManger::Cars entry;
-    entry.vehicle = assets::VehiclePrefab(car, int(i));
+    entry.vehicle = assets::VehiclePrefab(car, int(i), c.settings.wheels.speed);
     entry.isOnGift = car.isOnGift;
     entry.VehicleType = As<VehicleTypes>(car.VehicleType);
     entry.health = car.health;

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/driving/BreakLight.h"
+#include "game/driving/CarWheelRotate.h"
 #include "game/driving/VehicleModels.h"
 #include "game/flow/HealthPoint.h"
 #include "game/scene/Icons.h"
@@ -106,11 +107,12 @@ MaterialRef SharedMaterial(std::string_view name, Color color) {
   return materials[std::string(name)] = Material::Create(std::string(name), color);
 }
 
-Prefab VehiclePrefab(const content::Cars& car, int index) {
+Prefab VehiclePrefab(const content::Cars& car, int index, float wheelSpeed) {
   std::string name = car.vehicle;
   VehicleTypes type = static_cast<VehicleTypes>(static_cast<int>(car.VehicleType));
-  return Prefab(name, [name, type](GameObject& root) {
+  return Prefab(name, [name, type, wheelSpeed](GameObject& root) {
     vehicle_models::Build(root, name, type, ColorOfName(name));
+    root.GetComponent<CarWheelRotate>()->speed = wheelSpeed;
     auto* descriptor = root.GetComponent<BreakLight>();
     descriptor->carShopDisplay = Picture(name + "_shop");
     descriptor->carBuyLogo = Picture(name + "_logo");

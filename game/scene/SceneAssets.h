@@ -2,8 +2,6 @@
 // Everything of the scene that is made in code rather than read from content/: synthesised clips,
 // menu pictures, vehicle and character models, effect templates. Made once per process and shared,
 // since none of it changes while the game runs.
-// (Mesh-building code lives here, apart from GameScene.cpp: the mesh and physics headers both
-// declare dt::Bounds, so no file may include both.)
 #include <string_view>
 
 #include "engine/audio/AudioClip.h"
@@ -18,8 +16,9 @@ namespace scene_assets {
 dt::AudioClipRef Clip(std::string_view name);
 dt::SpritePtr Picture(std::string_view name, dt::SpriteShape shape = dt::SpriteShape::RoundedRectangle);
 dt::MaterialRef SharedMaterial(std::string_view name, dt::Color color);
-// A catalogue vehicle: a low-poly body sized by its type and a BreakLight descriptor.
-dt::Prefab VehiclePrefab(const dt::content::Cars& car, int index);
+// A catalogue vehicle: its model (game/driving/VehicleModels.h) with the descriptor's pictures, its
+// wheels spinning at `wheelSpeed` times their rate while driven.
+dt::Prefab VehiclePrefab(const dt::content::Cars& car, int index, float wheelSpeed = 50);
 dt::Prefab CharacterPrefab(const dt::content::CharactersData& character);
 // A one-shot burst of particles; the crash sequence plays it.
 dt::Prefab ExplosionPrefab();
