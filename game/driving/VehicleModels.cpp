@@ -9,9 +9,11 @@
 #include "engine/fx/Material.h"
 #include "engine/fx/Mesh.h"
 #include "engine/fx/MeshRenderer.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/scene/World.h"
 #include "game/driving/BreakLight.h"
 #include "game/driving/CarWheelRotate.h"
+#include "game/orders/FurnitureManager.h"
 
 using namespace dt;
 
@@ -299,9 +301,21 @@ void Truck(GameObject& root, BreakLight& d, CarWheelRotate& spin, const std::str
     AddMesh(*piece, Shared(std::string("furniture_") + kFurniture[i], [size] { return Mesh::Box(size); }),
             {Paint(std::string("furniture_") + kFurniture[i], Color::Hex(pieces[i].color))});
   }
-  // TODO: the truck's FurnitureManager over this container comes with the cargo loads; until then
-  // the truck drives empty.
-  for (Transform* piece : container->transform().children()) piece->gameObject().SetActive(false);
+  // The puff a load comes and goes with.
+  GameObject* puff = Child(root, "LoadPuff", {0, 2.0f, -0.95f});  // not among the pieces
+  auto* smoke = puff->AddComponent<ParticleSystem>();
+  smoke->playOnAwake = false;
+  smoke->loop = false;
+  smoke->duration = 0.4f;
+  smoke->burstCount = 24;
+  smoke->startLifetime = 0.7f;
+  smoke->startSpeed = 2.5f;
+  smoke->startSize = 0.6f;
+  smoke->color = Color::Hex("#EDEDEDC0");
+  auto* furniture = root.AddComponent<FurnitureManager>();
+  furniture->furnitureContainer = container;
+  furniture->smokeParticleSystem = smoke;
+  d.furnitureManager = furniture;
 }
 
 bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }

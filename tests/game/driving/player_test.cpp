@@ -14,8 +14,10 @@
 #include "game/driving/DamageParticles.h"
 #include "game/driving/PlayerTrigger.h"
 #include "game/driving/RotateMe.h"
+#include "game/driving/VehicleModels.h"
 #include "game/economy/CarShop.h"
 #include "game/economy/CoinSystem.h"
+#include "game/orders/FurnitureManager.h"
 #include "game/orders/Path.h"
 
 using namespace dt;
@@ -136,7 +138,14 @@ TEST_F(DrivingTest, EveryCatalogueModelCarriesItsDescriptorAndWheels) {
     EXPECT_EQ(wheels->leftWheel.size() + wheels->rightWheel.size(), expected);
     EXPECT_EQ(d->scooterBox != nullptr, car.VehicleType == VehicleTypes::SCOOTER);
     if (car.VehicleType == VehicleTypes::TRUCK) {
-      EXPECT_TRUE(copy->transform().Find("Furniture")) << "trucks carry furniture";
+      // Trucks carry the furniture pieces in the order every passenger's set lists them.
+      ASSERT_TRUE(d->furnitureManager);
+      GameObject& container = *d->furnitureManager->furnitureContainer;
+      ASSERT_EQ(container.transform().childCount(), 5);
+      for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(container.transform().GetChild(k)->gameObject().name, vehicle_models::kFurniture[k]);
+    } else {
+      EXPECT_FALSE(d->furnitureManager);
     }
     // The model fits the collision box of its type, so what the box meets is what the player sees.
     Vector3 box = car.VehicleType == VehicleTypes::SCOOTER ? player().bikieColliderSize
