@@ -9,36 +9,6 @@ namespace dt {
 namespace {
 constexpr float kTau = 6.28318530718f;
 
-// Appends a convex polygon as a triangle fan with one flat normal. The winding is fixed from
-// `inside`, a point inside the solid (or behind a flat shape), so callers list corners in either order.
-void AddFace(Mesh& m, std::vector<Vector3> corners, const Vector3& inside) {
-  Vector3 center(0);
-  for (auto& c : corners) center += c;
-  center /= float(corners.size());
-  Vector3 n = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
-  if (glm::dot(n, center - inside) < 0) {
-    std::reverse(corners.begin(), corners.end());
-    n = -n;
-  }
-  n = glm::normalize(n);
-  uint32_t base = uint32_t(m.positions.size());
-  for (auto& c : corners) {
-    m.positions.push_back(c);
-    m.normals.push_back(n);
-  }
-  for (uint32_t i = 1; i + 1 < corners.size(); ++i) {
-    m.indices.push_back(base);
-    m.indices.push_back(base + i);
-    m.indices.push_back(base + i + 1);
-  }
-}
-
-Mesh Finish(Mesh m, const char* name) {
-  m.name = name;
-  m.submeshes = {SubMesh{0, uint32_t(m.indices.size())}};
-  return m;
-}
-
 Vector3 Ring(float radius, float angle, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
 }  // namespace
 
@@ -81,10 +51,10 @@ Mesh Mesh::Box(const Vector3& size) {
         c[size_t(i)][u] = du[i] * h[u];
         c[size_t(i)][v] = dv[i] * h[v];
       }
-      AddFace(m, c, Vector3(0));
+      AddConvexFace(m, c, Vector3(0));
     }
   }
-  return Finish(std::move(m), "Box");
+  return WithOneSubmesh(std::move(m), "Box");
 }
 
 Mesh Mesh::Wedge(const Vector3& size) {
@@ -94,12 +64,12 @@ Mesh Mesh::Wedge(const Vector3& size) {
   Vector3 fl(-h.x, -h.y, h.z), fr(h.x, -h.y, h.z);    // front bottom
   Vector3 tl(-h.x, h.y, h.z), tr(h.x, h.y, h.z);      // front top
   Vector3 inside(0, -h.y / 3, h.z / 3);               // centroid of the cross-section
-  AddFace(m, {bl, br, fr, fl}, inside);  // bottom
-  AddFace(m, {fl, fr, tr, tl}, inside);  // front
-  AddFace(m, {bl, br, tr, tl}, inside);  // slope
-  AddFace(m, {bl, fl, tl}, inside);      // left side
-  AddFace(m, {br, fr, tr}, inside);      // right side
-  return Finish(std::move(m), "Wedge");
+  AddConvexFace(m, {bl, br, fr, fl}, inside);  // bottom
+  AddConvexFace(m, {fl, fr, tr, tl}, inside);  // front
+  AddConvexFace(m, {bl, br, tr, tl}, inside);  // slope
+  AddConvexFace(m, {bl, fl, tl}, inside);      // left side
+  AddConvexFace(m, {br, fr, tr}, inside);      // right side
+  return WithOneSubmesh(std::move(m), "Wedge");
 }
 
 Mesh Mesh::Cylinder(float radius, float height, int sides) {
@@ -109,13 +79,13 @@ Mesh Mesh::Cylinder(float radius, float height, int sides) {
   std::vector<Vector3> bottom, top;
   for (int i = 0; i < sides; ++i) {
     float a0 = kTau * float(i) / float(sides), a1 = kTau * float(i + 1) / float(sides);
-    AddFace(m, {Ring(radius, a0, y0), Ring(radius, a1, y0), Ring(radius, a1, y1), Ring(radius, a0, y1)}, Vector3(0));
+    AddConvexFace(m, {Ring(radius, a0, y0), Ring(radius, a1, y0), Ring(radius, a1, y1), Ring(radius, a0, y1)}, Vector3(0));
     bottom.push_back(Ring(radius, a0, y0));
     top.push_back(Ring(radius, a0, y1));
   }
-  AddFace(m, bottom, Vector3(0));
-  AddFace(m, top, Vector3(0));
-  return Finish(std::move(m), "Cylinder");
+  AddConvexFace(m, bottom, Vector3(0));
+  AddConvexFace(m, top, Vector3(0));
+  return WithOneSubmesh(std::move(m), "Cylinder");
 }
 
 Mesh Mesh::Cone(float radius, float height, int sides) {
@@ -126,11 +96,11 @@ Mesh Mesh::Cone(float radius, float height, int sides) {
   std::vector<Vector3> base;
   for (int i = 0; i < sides; ++i) {
     float a0 = kTau * float(i) / float(sides), a1 = kTau * float(i + 1) / float(sides);
-    AddFace(m, {Ring(radius, a0, y0), Ring(radius, a1, y0), apex}, inside);
+    AddConvexFace(m, {Ring(radius, a0, y0), Ring(radius, a1, y0), apex}, inside);
     base.push_back(Ring(radius, a0, y0));
   }
-  AddFace(m, base, inside);
-  return Finish(std::move(m), "Cone");
+  AddConvexFace(m, base, inside);
+  return WithOneSubmesh(std::move(m), "Cone");
 }
 
 Mesh Mesh::Sphere(float radius, int rings, int sides) {
@@ -146,14 +116,14 @@ Mesh Mesh::Sphere(float radius, int rings, int sides) {
   for (int ring = 0; ring < rings; ++ring)
     for (int s = 0; s < sides; ++s) {
       if (ring == 0) {
-        AddFace(m, {at(0, 0), at(1, s), at(1, s + 1)}, Vector3(0));
+        AddConvexFace(m, {at(0, 0), at(1, s), at(1, s + 1)}, Vector3(0));
       } else if (ring == rings - 1) {
-        AddFace(m, {at(ring, s), at(ring, s + 1), at(rings, 0)}, Vector3(0));
+        AddConvexFace(m, {at(ring, s), at(ring, s + 1), at(rings, 0)}, Vector3(0));
       } else {
-        AddFace(m, {at(ring, s), at(ring, s + 1), at(ring + 1, s + 1), at(ring + 1, s)}, Vector3(0));
+        AddConvexFace(m, {at(ring, s), at(ring, s + 1), at(ring + 1, s + 1), at(ring + 1, s)}, Vector3(0));
       }
     }
-  return Finish(std::move(m), "Sphere");
+  return WithOneSubmesh(std::move(m), "Sphere");
 }
 
 Mesh Mesh::Quad(const Vector2& size, const Vector3& normal) {
@@ -163,8 +133,8 @@ Mesh Mesh::Quad(const Vector2& size, const Vector3& normal) {
   float x = size.x / 2, z = size.y / 2;
   std::vector<Vector3> c = {turn * Vector3(-x, 0, -z), turn * Vector3(x, 0, -z), turn * Vector3(x, 0, z),
                             turn * Vector3(-x, 0, z)};
-  AddFace(m, c, -n);
-  return Finish(std::move(m), "Quad");
+  AddConvexFace(m, c, -n);
+  return WithOneSubmesh(std::move(m), "Quad");
 }
 
 Matrix4 ComposeTRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
@@ -232,6 +202,34 @@ Mesh MeshBuilder::Build(std::string name) const {
     m.submeshes.push_back({uint32_t(m.indices.size()), uint32_t(g.size())});
     m.indices.insert(m.indices.end(), g.begin(), g.end());
   }
+  return m;
+}
+
+void AddConvexFace(Mesh& m, std::vector<Vector3> corners, const Vector3& inside) {
+  Vector3 center(0);
+  for (auto& c : corners) center += c;
+  center /= float(corners.size());
+  Vector3 n = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
+  if (glm::dot(n, center - inside) < 0) {
+    std::reverse(corners.begin(), corners.end());
+    n = -n;
+  }
+  n = glm::normalize(n);
+  uint32_t base = uint32_t(m.positions.size());
+  for (auto& c : corners) {
+    m.positions.push_back(c);
+    m.normals.push_back(n);
+  }
+  for (uint32_t i = 1; i + 1 < corners.size(); ++i) {
+    m.indices.push_back(base);
+    m.indices.push_back(base + i);
+    m.indices.push_back(base + i + 1);
+  }
+}
+
+Mesh WithOneSubmesh(Mesh m, const char* name) {
+  m.name = name;
+  m.submeshes = {SubMesh{0, uint32_t(m.indices.size())}};
   return m;
 }
 

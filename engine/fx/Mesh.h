@@ -44,6 +44,12 @@ struct Mesh {
   // A flat rectangle facing `normal` (up by default), size.x across and size.y along.
   static Mesh Quad(const Vector2& size = Vector2(1), const Vector3& normal = Vector3(0, 1, 0));
 };
+
+// Appends a convex polygon as a triangle fan with one flat normal. The winding is fixed from
+// `inside`, a point inside the solid (or behind a flat shape), so callers list corners in either order.
+void AddConvexFace(Mesh& m, std::vector<Vector3> corners, const Vector3& inside);
+// Names the mesh and makes all of it one submesh.
+Mesh WithOneSubmesh(Mesh m, const char* name);
 using MeshRef = std::shared_ptr<const Mesh>;
 
 // Translation * rotation * scale, the order a Transform applies them.

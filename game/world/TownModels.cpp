@@ -18,30 +18,6 @@ namespace town {
 namespace {
 namespace pal = palette;
 
-// A convex polygon with one flat normal, wound so that its front faces away from `inside`.
-void Face(Mesh& m, std::vector<Vector3> corners, const Vector3& inside) {
-  Vector3 center(0);
-  for (auto& c : corners) center += c;
-  center /= float(corners.size());
-  Vector3 n = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
-  if (glm::dot(n, center - inside) < 0) {
-    std::reverse(corners.begin(), corners.end());
-    n = -n;
-  }
-  n = glm::normalize(n);
-  const auto base = uint32_t(m.positions.size());
-  for (auto& c : corners) {
-    m.positions.push_back(c);
-    m.normals.push_back(n);
-  }
-  for (uint32_t i = 1; i + 1 < corners.size(); ++i) m.indices.insert(m.indices.end(), {base, base + i, base + i + 1});
-}
-
-Mesh Finish(Mesh m, const char* name) {
-  m.name = name;
-  m.submeshes = {SubMesh{0, uint32_t(m.indices.size())}};
-  return m;
-}
 
 // Unit box without its bottom face.
 const Mesh& OpenBox() {
@@ -50,12 +26,12 @@ const Mesh& OpenBox() {
     const float h = 0.5f;
     const Vector3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h},
                           {-h, h, -h},  {h, h, -h},  {h, h, h},  {-h, h, h}};
-    Face(m, {p[4], p[5], p[6], p[7]}, Vector3(0));  // top
-    Face(m, {p[0], p[1], p[5], p[4]}, Vector3(0));  // back (-z)
-    Face(m, {p[3], p[2], p[6], p[7]}, Vector3(0));  // front (+z)
-    Face(m, {p[0], p[3], p[7], p[4]}, Vector3(0));  // left (-x)
-    Face(m, {p[1], p[2], p[6], p[5]}, Vector3(0));  // right (+x)
-    return Finish(std::move(m), "OpenBox");
+    AddConvexFace(m, {p[4], p[5], p[6], p[7]}, Vector3(0));  // top
+    AddConvexFace(m, {p[0], p[1], p[5], p[4]}, Vector3(0));  // back (-z)
+    AddConvexFace(m, {p[3], p[2], p[6], p[7]}, Vector3(0));  // front (+z)
+    AddConvexFace(m, {p[0], p[3], p[7], p[4]}, Vector3(0));  // left (-x)
+    AddConvexFace(m, {p[1], p[2], p[6], p[5]}, Vector3(0));  // right (+x)
+    return WithOneSubmesh(std::move(m), "OpenBox");
   }();
   return mesh;
 }
@@ -66,11 +42,11 @@ const Mesh& Prism() {
     Mesh m;
     const Vector3 bl(-0.5f, 0, -0.5f), br(0.5f, 0, -0.5f), fl(-0.5f, 0, 0.5f), fr(0.5f, 0, 0.5f);
     const Vector3 rl(-0.5f, 1, 0), rr(0.5f, 1, 0), inside(0, 0.3f, 0);
-    Face(m, {bl, br, rr, rl}, inside);
-    Face(m, {fl, fr, rr, rl}, inside);
-    Face(m, {bl, fl, rl}, inside);
-    Face(m, {br, fr, rr}, inside);
-    return Finish(std::move(m), "Prism");
+    AddConvexFace(m, {bl, br, rr, rl}, inside);
+    AddConvexFace(m, {fl, fr, rr, rl}, inside);
+    AddConvexFace(m, {bl, fl, rl}, inside);
+    AddConvexFace(m, {br, fr, rr}, inside);
+    return WithOneSubmesh(std::move(m), "Prism");
   }();
   return mesh;
 }
