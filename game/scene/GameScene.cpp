@@ -30,6 +30,7 @@
 #include "game/progression/TutorialController.h"
 #include "game/progression/WelcomeScreenHandler.h"
 #include "game/scene/DrivingScene.h"
+#include "game/scene/FeatureScenes.h"
 #include "game/scene/OrderScene.h"
 #include "game/scene/SceneAssets.h"
 #include "game/world/CameraFollower.h"
@@ -98,7 +99,7 @@ std::vector<Handle<GameObject>> BuildCameras(World& world, GameManger& gm) {
   return cameras;
 }
 
-GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData& data, const GameManger& gm) {
+GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData& data, GameManger& gm) {
   GameObject* level = world.CreateGameObject(data.name, parent);
   GameObject* route = world.CreateGameObject("Route", &level->transform());
   route->AddComponent<SplineContainer>()->SetKnots(data.route.knots, data.route.closed);
@@ -116,6 +117,10 @@ GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData
     station->transform().SetLocalEulerAngles(Vector3(0, data.fuelStation->rotationY, 0));
   }
   town::BuildTown(world, level->transform(), data);
+  const LevelContext levelCtx{world, gm, data, *level};
+  hazard_scene::BuildLevelHazards(levelCtx);
+  day_scene::BuildLevelFuel(levelCtx);
+  feel_scene::BuildLevelFeel(levelCtx);
   // Exactly one level is shown at a time, and only by the level loading.
   level->SetActive(false);
   return level;
@@ -213,7 +218,7 @@ struct Controllers {
   CoinSystem* coins;
 };
 
-void BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content::Settings& settings) {
+Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content::Settings& settings) {
   UiBuilder ui(world);
   Canvas* canvas = ui.AddCanvas("Canvas");
   GameManger* g = &gm;
@@ -416,6 +421,7 @@ void BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content
     Label(ui, box, "Text", UiRect::Fill(), "");
     ctl.tutorial->objectiveBox = Hidden(box);
   }
+  return canvas;
 }
 
 }  // namespace
@@ -470,8 +476,16 @@ void BuildGameScene(World& world) {
   gm->winParticle = confetti;
   gm->all_particles = {confetti};
 
-  BuildUi(world, *gm, Controllers{orders, shop, tutorial, coins}, s);
+  Canvas* canvas = BuildUi(world, *gm, Controllers{orders, shop, tutorial, coins}, s);
   order_scene::BuildOrderScene(world, *gm, c);
+  const SceneContext ctx{world, *gm, c, *canvas};
+  ads_scene::BuildAds(ctx);
+  shop_scene::BuildShop(ctx);
+  health_scene::BuildHealth(ctx);
+  hazard_scene::BuildHazards(ctx);
+  day_scene::BuildDay(ctx);
+  onboarding_scene::BuildOnboarding(ctx);
+  feel_scene::BuildFeel(ctx);
 }
 
 void RegisterGameScenes(World& world) { world.RegisterScene("Game", BuildGameScene); }
