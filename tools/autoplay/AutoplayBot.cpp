@@ -1,6 +1,8 @@
 #include "tools/autoplay/AutoplayBot.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -13,9 +15,19 @@
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/orders/OrderButton.h"
+#include "tools/autoplay/BotRules.h"
 
 namespace dt::bot {
 namespace {
+struct RuleEntry {
+  int priority;
+  const char* name;
+  Rule rule;
+};
+std::vector<RuleEntry>& Rules() {
+  static std::vector<RuleEntry> rules;
+  return rules;
+}
 constexpr double kStuckAfter = 240.0;  // real seconds without a step forward
 constexpr double kTapPause = 0.6;      // between two taps
 
@@ -34,6 +46,13 @@ bool Tappable(const GameObject* go, Vector2* centre) {
 }
 }  // namespace
 
+RegisterRule::RegisterRule(int priority, const char* name, Rule rule) {
+  auto& rules = Rules();
+  // Stable: rules of one priority keep their registration order.
+  auto at = std::find_if(rules.begin(), rules.end(), [&](const RuleEntry& e) { return e.priority < priority; });
+  rules.insert(at, RuleEntry{priority, name, rule});
+}
+
 AutoplayBot::AutoplayBot(const app::AutoplayRequest& request) : request_(request) {}
 
 void AutoplayBot::Say(const std::string& step) {
@@ -44,46 +63,88 @@ void AutoplayBot::Say(const std::string& step) {
   Trace::Event("bot", {{"step", step}});
 }
 
+// The bot's side of the rule interface: taps and holds become the pointer of this frame.
+class AutoplayBot::Actions final : public BotActions {
+ public:
+  Actions(AutoplayBot& bot, World& world, double now) : bot_(bot), world_(world), now_(now) {}
+  bool Tap(const GameObject* go, const std::string& what) override {
+    Vector2 c;
+    if (Waiting() || !Tappable(go, &c)) return false;
+    bot_.pointer_ = Pointer::Tap;
+    bot_.target_ = c;
+    bot_.nextTapAt_ = now_ + kTapPause;
+    bot_.Say(what);
+    return true;
+  }
+  bool Hold(const GameObject* go, const std::string& what) override {
+    Vector2 c;
+    if (!go || !go->activeInHierarchy()) return false;
+    auto* rt = go->GetComponent<RectTransform>();
+    if (!rt) return false;
+    Rect r = rt->ScreenRect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    c = r.center();
+    bot_.pointer_ = Pointer::Hold;
+    bot_.target_ = c;
+    bot_.Say(what);
+    return true;
+  }
+  bool Waiting() const override { return now_ < bot_.nextTapAt_; }
+  World& world() override { return world_; }
+
+ private:
+  AutoplayBot& bot_;
+  World& world_;
+  double now_;
+};
+
+namespace {
+// The first free order card on show: the board also returns mid-level for the next passenger.
+const OrderButton* FreeCard(World& world) {
+  const OrderButton* card = nullptr;
+  for (OrderButton* c : world.FindObjectsOfType<OrderButton>()) {
+    if (!c->normalAcceptBtn || !c->normalAcceptBtn->activeInHierarchy()) continue;
+    if (!card || c->btnID < card->btnID) card = c;
+  }
+  return card;
+}
+
+RegisterRule orderCard(50, "order card", [](BotActions& bot) {
+  const OrderButton* card = FreeCard(bot.world());
+  return card && bot.Tap(card->normalAcceptBtn.Get(), "accepting the first free order");
+});
+
+RegisterRule driving(40, "driving", [](BotActions& bot) {
+  GameManger* gm = GameManger::instance;
+  if (gm->gameStatus != GameStaus::Gameplay) return false;
+  // During play nothing below may act: a stop where the vehicle must wait is a release of the pad.
+  if (!FreeCard(bot.world()) && gm->touchpad) bot.Hold(&gm->touchpad->gameObject(), "driving: holding the touch pad");
+  return true;
+});
+
+RegisterRule endScreens(30, "win and fail screens", [](BotActions& bot) {
+  GameManger* gm = GameManger::instance;
+  if (!Shown(gm->levelWinPanel) && !Shown(gm->levelFailPanel)) return false;
+  for (auto& b : gm->noThanksButton)
+    if (b && bot.Tap(b.Get(), Shown(gm->levelWinPanel) ? "win screen: tapping through to the next level"
+                                                        : "fail screen: tapping on"))
+      return true;
+  return true;
+});
+
+RegisterRule home(10, "home", [](BotActions& bot) {
+  GameManger* gm = GameManger::instance;
+  return Shown(gm->menuPanel) && !FreeCard(bot.world()) && bot.Tap(gm->fullPlayButton.Get(), "home: pressing play");
+});
+}  // namespace
+
 void AutoplayBot::Decide() {
   pointer_ = Pointer::Up;
   GameManger* gm = GameManger::instance;
   if (!gm) return;
-  double now = Time::realtimeSinceStartupAsDouble();
-  auto tap = [&](const GameObject* go, const std::string& what) {
-    Vector2 c;
-    if (now < nextTapAt_ || !Tappable(go, &c)) return false;
-    pointer_ = Pointer::Tap;
-    target_ = c;
-    nextTapAt_ = now + kTapPause;
-    Say(what);
-    return true;
-  };
-
-  // An order card on show comes first: the board also returns mid-level for the next passenger.
-  const OrderButton* card = nullptr;
-  for (OrderButton* c : gm->gameObject().world().FindObjectsOfType<OrderButton>()) {
-    if (!c->normalAcceptBtn || !c->normalAcceptBtn->activeInHierarchy()) continue;
-    if (!card || c->btnID < card->btnID) card = c;
-  }
-  if (card && tap(card->normalAcceptBtn.Get(), "accepting the first free order")) return;
-
-  if (gm->gameStatus == GameStaus::Gameplay) {
-    Vector2 c;
-    if (!card && gm->touchpad && Tappable(&gm->touchpad->gameObject(), &c)) {
-      pointer_ = Pointer::Hold;
-      target_ = c;
-      Say("driving: holding the touch pad");
-    }
-    return;
-  }
-  if (Shown(gm->levelWinPanel) || Shown(gm->levelFailPanel)) {
-    for (auto& b : gm->noThanksButton)
-      if (b && tap(b.Get(), Shown(gm->levelWinPanel) ? "win screen: tapping through to the next level"
-                                                      : "fail screen: tapping on"))
-        return;
-    return;
-  }
-  if (Shown(gm->menuPanel) && !card) tap(gm->fullPlayButton.Get(), "home: pressing play");
+  Actions actions(*this, gm->gameObject().world(), Time::realtimeSinceStartupAsDouble());
+  for (const RuleEntry& e : Rules())
+    if (e.rule(actions)) return;
 }
 
 void AutoplayBot::BeforeFrame(Engine&) {

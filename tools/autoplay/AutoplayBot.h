@@ -22,6 +22,7 @@ class AutoplayBot final : public app::Autoplay {
   const std::string& lastStep() const { return step_; }
 
  private:
+  class Actions;
   enum class Pointer { Up, Tap, Hold };
   void Decide();
   void Say(const std::string& step);
