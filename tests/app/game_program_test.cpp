@@ -183,4 +183,43 @@ TEST_F(GameWindow, AWideWindowKeepsThePortraitPicture) {
   EXPECT_GT(picture.size(), 20u) << "the column shows the picture";
 }
 
+// The window as a player sees it: the home screen with the order board, then the bot driving. Both
+// are real pictures, and where the board stood the driving picture shows the road instead.
+TEST_F(GameWindow, HomeShowsTheBoardAndDrivingShowsTheRoad) {
+  fs::path home = dir_ / "home.png", drive = dir_ / "drive.png";
+  Result r = Shell(Xvfb() + kGame + " --frames 60 --size 450x800 --screenshot " + Quote(home) + saveDir_ + "-home");
+  ASSERT_EQ(r.status, 0) << r.output;
+  r = Shell(Xvfb() + kGame + " --autoplay 1 --progress --frames 200 --size 450x800 --screenshot " + Quote(drive) + saveDir_ +
+            "-drive");
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_NE(r.output.find("holding the touch pad"), std::string::npos) << "the bot never drove:\n" << r.output;
+  ExpectPicture(home, 450, 800);
+  ExpectPicture(drive, 450, 800);
+
+  int w = 0, h = 0, c = 0, w2 = 0, h2 = 0;
+  unsigned char* a = stbi_load(home.c_str(), &w, &h, &c, 4);
+  unsigned char* b = stbi_load(drive.c_str(), &w2, &h2, &c, 4);
+  ASSERT_TRUE(a && b && w == w2 && h == h2);
+  // The board's dark panel colour; rows are top to bottom in the PNG.
+  auto isPanel = [](const unsigned char* p) {
+    return std::abs(p[0] - 0x1B) + std::abs(p[1] - 0x28) + std::abs(p[2] - 0x38) < 40;
+  };
+  int samples = 0, panelHome = 0, panelDrive = 0, changed = 0;
+  for (int y = h * 30 / 100; y < h * 78 / 100; y += 4) {
+    for (int x = w * 5 / 100; x < w * 95 / 100; x += 4) {
+      const unsigned char* p = a + (size_t(y) * w + x) * 4;
+      const unsigned char* q = b + (size_t(y) * w + x) * 4;
+      ++samples;
+      panelHome += isPanel(p);
+      panelDrive += isPanel(q);
+      changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+    }
+  }
+  stbi_image_free(a);
+  stbi_image_free(b);
+  EXPECT_GT(panelHome, samples / 10) << "no order board on the home screen";
+  EXPECT_LT(panelDrive, panelHome / 4) << "the board is still up while driving (a prompt panel is much smaller)";
+  EXPECT_GT(changed, samples / 2) << "the middle of the screen hardly changed between home and driving";
+}
+
 }  // namespace
