@@ -1,0 +1,114 @@
+#include "game/world/FuelStation.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "game/driving/CarWheelRotate.h"
+#include "game/driving/MovementContoller.h"
+#include "game/driving/PlayerController.h"
+#include "game/economy/CoinSystem.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SoundManager.h"
+#include "game/progression/LevelProgress.h"
+
+using namespace dt;
+
+namespace {
+void Show(const Handle<GameObject>& go, bool shown) {
+  if (go) go->SetActive(shown);
+}
+}  // namespace
+
+void FuelStation::Start() {
+  _activeFillRoutine = nullptr;
+  GetFuelUI();
+}
+
+void FuelStation::GetFuelUI() {
+  PlayerController* player = PlayerController::instance;
+  if (!player) {
+    Debug::LogWarning("Fuel station '" + gameObject().name + "' found no player vehicle for its fuel bar");
+    return;
+  }
+  fuelFillImage = player->fuelFill;
+  fuelFillParent = player->fuelImageParent;
+}
+
+void FuelStation::Start_Fuelling() {
+  if (_activeFillRoutine) {
+    Debug::Log("Fuelling is in process!");
+    return;
+  }
+  _activeFillRoutine = StartCoroutine(FillingFuel());
+}
+
+Routine FuelStation::FillingFuel() {
+  PlayerController* player = PlayerController::instance;
+  if (player) Show(player->fuelVehicleCanvas, false);
+  if (pickPointAnimator) pickPointAnimator->SetBool("isReach", true);
+  Show(fuelingCamera, true);
+  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+
+  if (MovementContoller* movement = MovementContoller::instance) {
+    movement->_activeStopRoutine = nullptr;
+    if (movement->audioSource) movement->audioSource->Stop();
+    if (movement->carWheelRotate) movement->carWheelRotate->isRotate = false;
+  }
+  if (player) player->playerState = Player::Fuelling;
+
+  Show(fuelFillParent, true);
+  if (fuelFillImage) fuelFillImage->fillAmount = 0;
+  // Real time, so that the filling goes on whatever the time scale.
+  float elapsed = 0;
+  while (elapsed < fuelTime) {
+    elapsed += Time::unscaledDeltaTime();
+    if (fuelFillImage) fuelFillImage->fillAmount = std::clamp(fuelTime > 0 ? elapsed / fuelTime : 1.0f, 0.0f, 1.0f);
+    co_await NextFrame();
+  }
+  if (fuelFillImage) fuelFillImage->fillAmount = 1;
+  _activeFillRoutine = nullptr;
+
+  // The price of the vehicle type in use; the last matching record counts.
+  if (GameManger* gm = GameManger::instance)
+    for (const auto& data : gm->vehicleData)
+      if (data.vehicleType == gm->currentVehicle) fuelCutAmount = data.fuelingCost;
+
+  if (player) {
+    if (player->fuelCutAmountDisplay) player->fuelCutAmountDisplay->text = Format("-${0}", fuelCutAmount);
+    player->StartCoroutine(player->DisplayMassage(Format("Paid: {0} ", fuelCutAmount), 3.0f));
+    Show(player->fuelDeductionCanvas, true);
+  }
+  if (CoinSystem::instance) CoinSystem::instance->removeCoin(fuelCutAmount);
+
+  co_await WaitForSecondsRealtime(1);
+
+  if (player) Show(player->fuelDeductionCanvas, false);
+  for (auto& c : confeti) Show(c, true);
+  if (LevelProgress* progress = LevelProgress::instance)
+    for (auto& bar : progress->fillBar)
+      if (bar) bar->fillAmount = 1;
+  if (pickPointAnimator) pickPointAnimator->SetBool("isReach", false);
+  if (GameManger* gm = GameManger::instance) gm->StartCoroutine(gm->LevelWin(true, 1));
+}
+
+void FuelStation_Trigger::Start() {
+  if (fuelStation) return;
+  // The nearest station among the parents (the trigger's own object first).
+  fuelStation = gameObject().GetComponentInParent<FuelStation>();
+}
+
+void FuelStation_Trigger::OnTriggerEnter(Collider& other) {
+  if (!other.gameObject().CompareTag("Player")) return;
+  Debug::Log("Player Triger");
+  PlayerController* player = PlayerController::instance;
+  if (!player || player->playerState != Player::None) return;
+  if (!fuelStation) {
+    Debug::LogWarning("Fuel Station Script Refference is Empty! In Fuel Trigger Script!");
+    return;
+  }
+  fuelStation->Start_Fuelling();
+}
