@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "engine/prefs/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace dt {
 namespace {

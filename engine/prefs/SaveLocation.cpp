@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Utf8.h"
+#include "engine/core/Utf8.h"
 #ifdef DT_HAVE_SQLITE
 #include "engine/prefs/SqlitePrefsBackend.h"
 #endif

@@ -16,7 +16,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace dt {
 namespace {

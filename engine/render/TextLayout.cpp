@@ -1,5 +1,7 @@
 #include "engine/render/TextLayout.h"
 
+#include "engine/core/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +33,7 @@ std::vector<Char> Shape(FontAtlas& font, std::span<const TextRun> runs, float k)
   for (int r = 0; r < int(runs.size()); ++r) {
     const float s = ScaleOf(runs[r], k);
     const FontStyle style = StyleOf(runs[r]);
-    for (char32_t cp : DecodeUtf8(runs[r].text)) {
+    for (char32_t cp : utf8::Decode(runs[r].text)) {
       float advance = 0;
       if (cp == '\t')
         advance = 4 * font.Glyph(style, ' ').advance * s;
@@ -177,41 +179,6 @@ TextLayout LayoutAtScale(FontAtlas& font, std::span<const TextRun> runs, const R
 
 }  // namespace
 
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char b = *p;
-    int extra = 0;
-    char32_t cp = 0, minimum = 0;
-    if (b < 0x80) {
-      out.push_back(b);
-      ++p;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, cp = b & 0x1F, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, cp = b & 0x0F, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, cp = b & 0x07, minimum = 0x10000;
-    } else {
-      out.push_back(0xFFFD);  // a stray continuation byte or an invalid lead byte
-      ++p;
-      continue;
-    }
-    int got = 0;
-    while (got < extra && p + 1 + got < end && (p[1 + got] & 0xC0) == 0x80) {
-      cp = (cp << 6) | (p[1 + got] & 0x3F);
-      ++got;
-    }
-    p += 1 + got;
-    const bool valid = got == extra && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    out.push_back(valid ? cp : char32_t(0xFFFD));
-  }
-  return out;
-}
 
 TextLayout LayoutText(FontAtlas& font, std::span<const TextRun> runs, const Rect& rect, const TextOptions& options) {
   TextLayout full = LayoutAtScale(font, runs, rect, options, 1);

@@ -55,7 +55,5 @@ TextLayout LayoutText(FontAtlas& font, std::span<const TextRun> runs, const Rect
 // Width and height the runs take when wrapped at `maxWidth` (no wrapping when maxWidth <= 0).
 Vector2 MeasureText(FontAtlas& font, std::span<const TextRun> runs, float maxWidth = 0);
 
-// Decodes UTF-8; each malformed or truncated sequence becomes one U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
 
 }  // namespace dt::gfx

@@ -1,5 +1,7 @@
 #include "engine/platform/glfw/GlfwWindow.h"
 
+#include "engine/core/Utf8.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -78,26 +80,6 @@ void FitToMonitor(int& width, int& height) {
 GlfwWindow* Self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
 }  // namespace
 
-std::string EncodeUtf8(unsigned cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    if (cp >= 0xD800 && cp <= 0xDFFF) return {};
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp <= 0x10FFFF) {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 bool GlfwWindow::CanOpen(std::string* why) {
   if (windowOpen) return true;
@@ -236,7 +218,7 @@ void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int mods) {
 void GlfwWindow::OnChar(GLFWwindow* w, unsigned codepoint) {
   // Control characters never reach a text field; backspace and return come through OnKey.
   if (codepoint < 0x20 || codepoint == 0x7F) return;
-  Input::AddTyped(EncodeUtf8(codepoint));
+  Input::AddTyped(utf8::Encode(codepoint));
 }
 
 void GlfwWindow::OnKey(GLFWwindow* w, int key, int scancode, int action, int mods) {

@@ -93,7 +93,5 @@ class GlfwWindow final : public gfx::GraphicsContext {
   bool repaint_ = false;
 };
 
-// UTF-8 bytes of one Unicode code point; empty for surrogates and values past U+10FFFF.
-std::string EncodeUtf8(unsigned codepoint);
 
 }  // namespace dt

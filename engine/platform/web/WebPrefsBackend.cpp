@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace dt {
 using json = nlohmann::json;

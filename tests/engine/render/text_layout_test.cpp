@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/TextLayout.h"
 #include "render_fixture.h"
 
@@ -151,7 +152,7 @@ TEST_F(TextLayoutTest, MalformedUtf8DecodesToReplacementCharacters) {
       {"\xED\xA0\x80", U"\uFFFD"},          // a UTF-16 surrogate
       {"\xFF", U"\uFFFD"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.bytes), c.expect) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(dt::utf8::Decode(c.bytes), c.expect) << c.bytes;
   // And it lays out without trouble: the replacement glyph stands in.
   EXPECT_EQ(Lay("\xFF\xFE", {0, 0, 300, 100}).glyphs.size(), 2u);
 }

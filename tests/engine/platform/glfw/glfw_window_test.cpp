@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "engine/core/Utf8.h"
 #include <X11/keysym.h>
 #include <dlfcn.h>
 
@@ -233,12 +235,12 @@ TEST(GlfwWindowFit, ATallWindowShrinksToTheMonitorKeepingItsShape) {
 }
 
 TEST(GlfwWindowOnce, OneWindowPerProcessAndUtf8) {
-  EXPECT_EQ(EncodeUtf8('A'), "A");
-  EXPECT_EQ(EncodeUtf8(0xE9), "\xC3\xA9");
-  EXPECT_EQ(EncodeUtf8(0x20AC), "\xE2\x82\xAC");
-  EXPECT_EQ(EncodeUtf8(0x1F697), "\xF0\x9F\x9A\x97");
-  EXPECT_EQ(EncodeUtf8(0xD800), "");
-  EXPECT_EQ(EncodeUtf8(0x110000), "");
+  EXPECT_EQ(dt::utf8::Encode('A'), "A");
+  EXPECT_EQ(dt::utf8::Encode(0xE9), "\xC3\xA9");
+  EXPECT_EQ(dt::utf8::Encode(0x20AC), "\xE2\x82\xAC");
+  EXPECT_EQ(dt::utf8::Encode(0x1F697), "\xF0\x9F\x9A\x97");
+  EXPECT_EQ(dt::utf8::Encode(0xD800), "");
+  EXPECT_EQ(dt::utf8::Encode(0x110000), "");
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   auto first = GlfwWindow::Create({});
   ASSERT_TRUE(first);
