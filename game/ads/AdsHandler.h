@@ -1,25 +1,94 @@
 #pragma once
-// The ad facade the game asks for interstitial and rewarded ads.
-// TODO: filled in with the ads: mediation, readiness, reward flows, and outliving scene loads.
+// The one place the game asks for ads. It outlives scene loads (a later scene's copy destroys
+// itself), runs the start-up sequence (connection, analytics, consent, privacy policy) before the
+// wrapper is switched on, shows the bottom banner once it has loaded, offers rewarded and
+// interstitial ads with a callback, shows an app-open ad on resume, stops the game behind a
+// no-internet panel while offline, and shows the medium rectangle for panels that ask for it.
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+
+namespace dt {
+class GameObject;
+}
 
 class AdsHandler : public dt::Component {
  public:
+  static inline bool hasAppOpenAtLaunchExpired = false;
   static inline AdsHandler* Instance = nullptr;
+  std::function<void()> rewardedCallBack;  // the pending reward; a newer request replaces it
+  std::function<void()> interCallback;     // what runs after the pending interstitial
+  static inline bool banner1ShownGms = false, banner2ShownGms = false, bannerMrecShownGms = false;
+  static inline std::string currentRewardedPlacement = "default";
+  bool isConsetFormAvailableForCountry = false;  // scene: skip the privacy popup
+  static inline bool isRewardedReady = false, isAppopenReady = false;
+  dt::Handle<dt::GameObject> noInternet;
+  dt::Handle<dt::GameObject> privacyPolicy;
+  dt::Handle<dt::GameObject> testBtnToggle;
+  bool test = false;  // scene: test mode opens the mediation debugger
+  bool has2Banners = false;
+  bool hasMrec = false;
+  bool forceAdmob = false;
+  float lastAdShownTime = 0;  // game time of the last full-screen ad
+  bool hasSetConsent = false;  // scene: the start-up sequence waits for it
+  std::vector<dt::Handle<dt::GameObject>> adsConfigs;  // hidden until consent; one carries the wrapper
+  std::string privacyPolicyUrl;                        // setting
 
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
-  void OnDestroy() override {
-    if (Instance == this) Instance = nullptr;
-  }
+  // Creation: the first facade is kept for the app's life; any later one destroys itself.
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
 
-  // No ad can be shown yet: `action` runs at once.
-  void ShowInterAds(const std::function<void()>& action = {}) {
-    if (action) action();
-  }
-  // No ad can be shown yet, so no reward is ever granted and `action` never runs.
-  void ShowRewardedAds(const std::function<void()>& action) {}
+  // `action` runs once, a few frames after the ad grants its reward; no ad ready or the ads not
+  // started yet drops the request silently.
+  void ShowRewardedAds(const std::function<void()>& action);
+  // `action` runs after the interstitial closes, or at once when none is ready; not at all while the
+  // ads have not started.
+  void ShowInterAds(const std::function<void()>& action = {});
+  void ShowAppOpen(bool forceAtStart);
+  void ShowBanner1Ad();
+  void HideBanner1Ad();
+  void ShowMrecBanner();
+  void HideMrecBannerAd();
+  void ShowBanner2Ad();  // only records the wish, and only past level 1 of "LevelNo"
+  void HideBanner2Ad();
+  void RewardPlayer();
+  void RewardPlayerI();
+  dt::Routine Reward();
+  dt::Routine RewardI();
+
+  void Openprivacypolicy();
+  void BtnEvent_AcceptPrivacyPolicy();
+  void CloseNoInternet();
+  void NativeRate();
+  void ForceInter() { ShowInterAds(); }
+  void ForceReward() {}
+  void ForceBanner() {}
+  void ForceAppopen() {}
+  void ForceMrec() {}
+  void Activate() {}
+  void ToggleForceAdmob(bool s) { forceAdmob = s; }
+
+  // True once the start-up sequence has switched the wrapper on.
+  bool adsStarted() const { return adsStarted_; }
+
+ private:
+  dt::Routine StartUp();
+  dt::Routine ConnectionWatch();
+  dt::Routine BannerAtStart();
+  dt::Routine NativeRateRoutine();
+  bool SdkReady() const;
+  bool adsStarted_ = false;
+};
+
+// On a panel: the medium rectangle shows while the panel shows.
+class ShowHIdeMrex : public dt::Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
 };
