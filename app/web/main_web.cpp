@@ -23,6 +23,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Utf8.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/openal/OpenAlAudioBackend.h"
 #include "engine/platform/web/WebInput.h"
@@ -33,6 +34,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
@@ -58,6 +60,16 @@ EM_JS(void, dt_resume_audio, (), {
   if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return;
   var ctx = AL.currentCtx.audioCtx;
   if (ctx.state === 'suspended') ctx.resume();
+});
+// A phone shows its keyboard only for a text box of the page, not for a canvas: the page keeps a
+// real text box over the game's text field while one is shown (app/web/index.html), and the box's
+// focus and text come back through dt_text_focus and dt_text_input.
+EM_JS(void, dt_text_box, (int shown, double x, double y, double w, double h, const char* text, int limit), {
+  if (Module.dtTextBox) Module.dtTextBox(!!shown, x, y, w, h, UTF8ToString(text), limit);
+});
+EM_JS(int, dt_text_box_focused, (), {
+  var box = document.getElementById('dt-text');
+  return box && document.activeElement === box ? 1 : 0;
 });
 EM_JS(int, dt_audio_state, (), {
   if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return 0;
@@ -99,6 +111,8 @@ struct WebGame {
   bool viewChanged = true;
   int paints = 0;
   double firstFrameMs = -1;
+  Handle<InputField> textField;  // the field the page's text box lies over
+  std::string textBoxState;      // what the page was last told about it
 };
 WebGame* game = nullptr;
 
@@ -147,6 +161,44 @@ void End() {
   dt_page_ended();
 }
 
+// ---- the text box over the game's text field
+
+// The first shown, usable text field of the interface, or null.
+InputField* ShownTextField() {
+  for (InputField* f : game->program->engine().world().FindObjectsOfType<InputField>())
+    if (f->gameObject().activeInHierarchy() && f->interactable) return f;
+  return nullptr;
+}
+
+// Tells the page where the box goes (CSS pixels from the canvas's top-left) and what it holds;
+// only changes are sent, so the player's caret is not disturbed while nothing moves.
+void SyncTextBox() {
+  InputField* field = ShownTextField();
+  if (game->textField.Get() != field) {
+    if (game->textField && game->textField->isFocused()) game->textField->DeactivateInputField();
+    game->textField = field;
+  }
+  json state = nullptr;
+  if (field) {
+    if (auto* rt = field->GetComponent<RectTransform>()) {
+      Rect r = rt->ScreenRect();
+      Vector2 topLeft = game->input.ToCss({r.x, r.y + r.height});
+      Vector2 bottomRight = game->input.ToCss({r.x + r.width, r.y});
+      state = {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y, field->text,
+               field->characterLimit};
+    }
+  }
+  std::string key = state.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (key == game->textBoxState) return;
+  game->textBoxState = key;
+  if (state.is_null()) {
+    dt_text_box(0, 0, 0, 0, 0, "", 0);
+  } else {
+    dt_text_box(1, state[0].get<double>(), state[1].get<double>(), state[2].get<double>(), state[3].get<double>(),
+                field->text.c_str(), field->characterLimit);
+  }
+}
+
 void Frame(void*) {
   if (game->ended || game->hidden) return;
   UpdateView();
@@ -169,7 +221,10 @@ void Frame(void*) {
     }
   }
   if (ran == kMaxStepsPerAnimationFrame && game->pendingSeconds > step) game->pendingSeconds = 0;
-  if (ran > 0 || game->viewChanged) Paint();
+  if (ran > 0 || game->viewChanged) {
+    SyncTextBox();
+    Paint();
+  }
 }
 
 void SetHidden(bool hidden) {
@@ -244,11 +299,11 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   return EM_TRUE;
 }
 
-// Keys of a desktop browser, for the player-name field.
-// TODO: a phone shows no keyboard for a canvas; the field needs a hidden text input on the page,
-// focused while it edits.
+// Keys of a desktop browser while the game's own field has the focus (the page's text box, when the
+// player tapped it, types for itself).
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
   dt_resume_audio();
+  if (dt_text_box_focused()) return EM_FALSE;  // the page's text box takes the keys itself
   if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;  // browser shortcuts stay the browser's
   if (std::strcmp(e->key, "Backspace") == 0) {
     game->input.Backspace();
@@ -364,6 +419,24 @@ std::string g_reply;
 }  // namespace
 
 extern "C" {
+// The page's text box took (1) or gave up (0) the focus: the game's field follows.
+EMSCRIPTEN_KEEPALIVE void dt_text_focus(int focused) {
+  if (game->ended || !game->textField) return;
+  if (focused) game->textField->ActivateInputField();
+  else game->textField->DeactivateInputField();
+}
+
+// The text box's whole text after the player's edit. Control characters and broken UTF-8 are
+// dropped and the field's limit holds; when that changes the text, the box is given the kept text.
+EMSCRIPTEN_KEEPALIVE void dt_text_input(const char* value) {
+  if (game->ended || !game->textField || !value) return;
+  InputField& field = *game->textField;
+  if (!field.isFocused()) field.ActivateInputField();
+  field.SetText(utf8::Sanitize(value));
+  game->textBoxState.clear();  // resend, so a cut or cleaned text shows in the box as well
+  SyncTextBox();
+}
+
 // The game as the page's tests read it, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* dt_state_json() {
   json s;
