@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/world/RandomBuilding.h"
 #include "game/world/TownModels.h"
 #include "game/world/TownPalette.h"
 
@@ -611,20 +612,16 @@ void TownView::Build() {
     box->center = Vector3(0, box->size.y * 0.5f, 0);
   }
 
-  // A spot's alternatives are its children; one is shown. The choice is the town's own (stable per
-  // level), so that the town looks the same every time the level is played.
+  // A spot's alternatives are its children; its RandomBuilding shows one of them each time it is
+  // enabled, drawn from the game's generator.
   GameObject* spots = world.CreateGameObject("BuildingSpots", &root);
-  TownRandom pick(p.seed ^ 0x5107u);
   for (size_t i = 0; i < p.buildingSpots.size(); ++i) {
     const content::BuildingSpot& spot = p.buildingSpots[i];
     GameObject* go = world.CreateGameObject(Format("BuildingSpot_{0}", i), &spots->transform());
     go->transform().localPosition = spot.position;
     go->transform().SetLocalEulerAngles(Vector3(0, spot.rotationY, 0));
-    const int shown = pick.Range(0, int(spot.buildings.size()));
-    for (size_t k = 0; k < spot.buildings.size(); ++k) {
-      GameObject* b = world.Instantiate(BuildingPrefab(spot.buildings[k]), &go->transform());
-      b->SetActive(int(k) == shown);
-    }
+    for (const std::string& model : spot.buildings) world.Instantiate(BuildingPrefab(model), &go->transform());
+    go->AddComponent<RandomBuilding>();
   }
   if (p.fuelStation) {
     GameObject* station = MeshObject(world, root, "FuelStationModel", FuelStationMesh());

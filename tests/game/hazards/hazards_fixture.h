@@ -1,0 +1,56 @@
+#pragma once
+// The real scene "Game" in the headless harness, with the hurdles of the level on show at hand.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "game/driving/PlayerController.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/scene/GameScene.h"
+#include "game/world/Hurdle.h"
+
+class HazardSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+
+  // A returning player on the first level (a traffic car and two pedestrians), at the home screen.
+  void Boot() {
+    h_ = std::make_unique<dt::Harness>();
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    h_->Step(2);  // the home screen shows the level in the first frame; its hurdles start in the next
+  }
+  void StartLevel() {
+    gm().Play();
+    h().StepSeconds(1.1);
+    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  }
+
+  // The first registered hurdle of a kind on the level on show.
+  Hurdle* Find(bool train, bool human) {
+    for (auto& hurdle : gm().trafficHurdle)
+      if (hurdle && hurdle->isTrain == train && hurdle->isHuman == human && hurdle->gameObject().activeInHierarchy())
+        return hurdle.Get();
+    return nullptr;
+  }
+  dt::GameObject& Detector() { return *PlayerController::instance->collisionDetector; }
+
+  dt::Harness& h() { return *h_; }
+  GameManger& gm() { return *GameManger::instance; }
+  std::unique_ptr<dt::Harness> h_;
+};

@@ -1,0 +1,162 @@
+// Hurdles in the real scene: what a hit does, when a hit counts, and traffic waiting for what is ahead.
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/spline/SplineAnimate.h"
+#include "engine/spline/SplineContainer.h"
+#include "hazards_fixture.h"
+
+using namespace dt;
+
+namespace {
+// Stops a hurdle where it is and moves it (without a sweep) to `at`.
+void Park(Hurdle& hurdle, const Vector3& at) {
+  hurdle.spline->SetEnabled(false);
+  hurdle.transform().SetPosition(at);
+  if (auto* body = hurdle.GetComponent<Rigidbody>()) body->Teleport();
+}
+}  // namespace
+
+TEST_F(HazardSceneTest, EveryHurdleOfTheLevelOnShowRegistersWithItsBody) {
+  Boot();
+  ASSERT_EQ(gm().trafficHurdle.size(), 3u) << "the first level has a car and two pedestrians";
+  Hurdle* car = Find(false, false);
+  Hurdle* walker = Find(false, true);
+  ASSERT_TRUE(car && walker);
+  ASSERT_TRUE(car->instantiatedCar);
+  EXPECT_EQ(car->instantiatedCar->transform().parent(), &car->position->transform());
+  EXPECT_EQ(car->position->transform().childCount(), 1);
+  EXPECT_TRUE(car->BodyCollider()) << "the revive needs a collider to switch off";
+  EXPECT_EQ(walker->instantiatedCar.Get(), walker->humanDummy.Get());
+  EXPECT_TRUE(walker->BodyCollider());
+  EXPECT_FALSE(walker->humanRagdoll->activeSelf());
+  EXPECT_TRUE(walker->humanIndication->activeSelf());
+}
+
+TEST_F(HazardSceneTest, APedestrianWalkingIntoTheVehicleEndsTheLevelInACrash) {
+  Boot();
+  StartLevel();
+  Hurdle* walker = Find(false, true);
+  ASSERT_TRUE(walker);
+  const int health = gm().remainingHealth;
+  // Beside the vehicle, then across it within one frame: the sweep must still find the touch.
+  const Vector3 vehicle = gm().playerModel->transform().position();
+  const Vector3 side = glm::cross(gm().playerModel->transform().forward(), Vector3(0, 1, 0));
+  Park(*walker, vehicle + side * 4.0f);
+  h().Step();
+  ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  walker->transform().SetPosition(vehicle - side * 4.0f);
+  h().Step();
+  ASSERT_EQ(gm().gameStatus, GameStaus::Fail);
+  EXPECT_TRUE(walker->isHit);
+  EXPECT_FALSE(walker->spline->enabled());
+  EXPECT_FALSE(Detector().activeSelf()) << "the vehicle's box is hidden, so nothing hits it twice";
+  EXPECT_EQ(gm().remainingHealth, health - 1);
+  // The limp figure lies where the walker was, the walking figure and its marker are gone.
+  EXPECT_TRUE(walker->humanRagdoll->activeSelf());
+  EXPECT_EQ(walker->humanRagdoll->transform().localPosition, Vector3(0));
+  EXPECT_FALSE(walker->humanDummy->activeSelf());
+  EXPECT_FALSE(walker->humanIndication->activeSelf());
+  // The crash screen follows three seconds later.
+  h().StepSeconds(3.2);
+  EXPECT_TRUE(gm().levelFailPanel->activeInHierarchy());
+}
+
+TEST_F(HazardSceneTest, OnlyTheFirstOfTwoSimultaneousHitsCounts) {
+  Boot();
+  StartLevel();
+  Hurdle* car = Find(false, false);
+  Hurdle* walker = Find(false, true);
+  ASSERT_TRUE(car && walker);
+  const int health = gm().remainingHealth;
+  Collision touch;
+  touch.gameObject = &Detector();
+  car->OnCollisionEnter(touch);
+  walker->OnCollisionEnter(touch);
+  EXPECT_EQ(gm().gameStatus, GameStaus::Fail);
+  EXPECT_TRUE(car->isHit);
+  EXPECT_FALSE(walker->isHit);
+  EXPECT_TRUE(walker->spline->enabled());
+  EXPECT_FALSE(walker->humanRagdoll->activeSelf());
+  EXPECT_EQ(gm().remainingHealth, health - 1) << "one crash, one point";
+}
+
+TEST_F(HazardSceneTest, TouchesOutsidePlayOrByOtherObjectsAreIgnored) {
+  Boot();
+  Hurdle* walker = Find(false, true);
+  ASSERT_TRUE(walker);
+  GameObject* stranger = h().world().CreateGameObject("Stranger");
+  struct Case {
+    const char* what;
+    GameStaus status;
+    GameObject* other;
+  };
+  const Case cases[] = {{"at home", GameStaus::None, &Detector()},
+                        {"paused", GameStaus::Pause, &Detector()},
+                        {"after a win", GameStaus::Win, &Detector()},
+                        {"an untagged object in play", GameStaus::Gameplay, stranger}};
+  for (const Case& c : cases) {
+    gm().gameStatus = c.status;
+    Collision touch;
+    touch.gameObject = c.other;
+    walker->OnCollisionEnter(touch);
+    EXPECT_FALSE(walker->isHit) << c.what;
+    EXPECT_TRUE(Detector().activeSelf()) << c.what;
+    EXPECT_TRUE(walker->humanDummy->activeSelf()) << c.what;
+    EXPECT_EQ(gm().gameStatus, c.status) << c.what;
+  }
+}
+
+TEST_F(HazardSceneTest, TrafficCarWaitsWhileSomethingSolidIsAheadAndDrivesOnWhenClear) {
+  Boot();
+  Hurdle* car = Find(false, false);
+  ASSERT_TRUE(car);
+  h().Step();
+  ASSERT_TRUE(car->spline->enabled());
+
+  // A solid box in the ray's path; a trigger there (a route dot, say) does not count.
+  Transform& ray = car->rayCastPosition->transform();
+  auto place = [&](const char* name, bool trigger) {
+    GameObject* go = h().world().CreateGameObject(name);
+    go->transform().SetPosition(ray.position() + ray.forward() * (car->rayDistance * 0.5f));
+    auto* box = go->AddComponent<BoxCollider>();
+    box->size = Vector3(2);
+    box->isTrigger = trigger;
+    return go;
+  };
+  GameObject* dot = place("Dot", true);
+  h().Step(2);
+  EXPECT_TRUE(car->spline->enabled()) << "a trigger ahead stopped the car";
+  h().world().Destroy(dot);
+
+  GameObject* block = place("Block", false);
+  h().Step(2);
+  EXPECT_FALSE(car->spline->enabled());
+  const Vector3 waiting = car->transform().position();
+  h().StepSeconds(1);
+  EXPECT_EQ(car->transform().position(), waiting) << "a waiting car does not creep";
+
+  h().world().Destroy(block);
+  h().Step(2);
+  EXPECT_TRUE(car->spline->enabled());
+  h().StepSeconds(0.5);
+  EXPECT_GT(glm::distance(car->transform().position(), waiting), 1.0f);
+}
+
+TEST_F(HazardSceneTest, TheCarThatHitKeepsDrivingAfterItsSplineIsEnabledAgain) {
+  Boot();
+  StartLevel();
+  Hurdle* car = Find(false, false);
+  ASSERT_TRUE(car);
+  Collision touch;
+  touch.gameObject = &Detector();
+  car->OnCollisionEnter(touch);
+  ASSERT_FALSE(car->spline->enabled());
+  // What the revive does: the spline runs again, and an obstacle ahead no longer stops this car.
+  car->spline->SetEnabled(true);
+  GameObject* block = h().world().CreateGameObject("Block");
+  Transform& ray = car->rayCastPosition->transform();
+  block->transform().SetPosition(ray.position() + ray.forward() * 3.0f);
+  block->AddComponent<BoxCollider>()->size = Vector3(2);
+  h().Step(3);
+  EXPECT_TRUE(car->spline->enabled());
+}
