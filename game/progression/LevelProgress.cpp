@@ -21,6 +21,9 @@ void LevelProgress::OnDestroy() {
 void LevelProgress::Start() {
   for (auto& bar : fillBar)
     if (bar) bar->fillAmount = 0;
+  // A fuel level has no passenger counters to load the number, so the pair beside the bar would
+  // keep the scene's placeholder; the bars stay empty for the station to fill.
+  if (PlayerPrefs::GetInt(SavedKeys::FuelLevel) != 0) Load();
   UpdateExternalText();
 }
 

@@ -23,7 +23,7 @@ class LevelProgress : public dt::Component {
   std::vector<dt::Handle<dt::Text>> otherMenuLevelText;  // "Level {0}" on the menus
 
   void Awake() override;
-  // Empty bars and the menu labels.
+  // Empty bars and the menu labels; in a fuel level also the number pair (nothing else loads it there).
   void Start() override;
   void OnDestroy() override;
 

@@ -1,0 +1,59 @@
+#pragma once
+// The real scene "Game" in the headless harness, with saved keys written before the scene starts
+// and the game's statics cleared for every test, as in a new process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/scene/GameScene.h"
+
+class DayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+  // `before` runs after the build and before the first frame (scene start).
+  void Boot(const std::function<void()>& before = {}) {
+    h_ = std::make_unique<dt::Harness>();
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    if (before) before();
+    h_->Step();
+  }
+  // A returning player (policy accepted, name given, welcomed) on day `day` with `won` levels of it
+  // behind them.
+  static void DayState(int day, int won) {
+    SetPref(SavedKeys::FirstTime, 1);
+    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
+    dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
+    SetPref(SavedKeys::WelcomeScreen, 1);
+    SetPref(SavedKeys::DayCounter, day);
+    SetPref(SavedKeys::DayInnerLevel, won);
+  }
+
+  dt::Harness& h() { return *h_; }
+  GameManger& gm() { return *GameManger::instance; }
+  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+  static bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
+  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
+  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
+  static std::string Label(const dt::Handle<dt::Text>& t) { return t ? t->text : "<none>"; }
+
+  std::unique_ptr<dt::Harness> h_;
+};
