@@ -1,34 +1,285 @@
 #include "game/economy/CarShop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "engine/tasks/DeferredTasks.h"
+#include "game/driving/BreakLight.h"
+#include "game/driving/Car_Random.h"
 #include "game/driving/MovementContoller.h"
+#include "game/economy/CoinSystem.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
+#include "game/flow/SoundManager.h"
+#include "game/orders/OrderMassageHandler.h"
+#include "game/progression/TutorialController.h"
 
 using namespace dt;
+
+namespace {
+void Show(const Handle<GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
+}
+void Show(Graphic* g, bool on) {
+  if (g) g->gameObject().SetActive(on);
+}
+int GetKey(std::string_view key, int fallback = 0) { return PlayerPrefs::GetInt(key, fallback); }
+void SetKey(std::string_view key, int value) { PlayerPrefs::SetInt(key, value); }
+void ButtonSound() {
+  if (SoundManager::instance) SoundManager::instance->PlayButtonSound();
+}
+void Vibrate() {
+  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+}
+void Guide(int step, bool flag) {
+  if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(step, 0, flag));
+}
+const Color kDriven{0, 1, 0, 1};
+const Color kViewed{1, 235.0f / 255, 4.0f / 255, 1};
+
+void Tint(const Handle<GameObject>& mark, Color c) {
+  if (!mark) return;
+  if (auto* image = mark->GetComponent<Image>()) image->color = c;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- lifecycle
 
 void CarShop::Awake() {
   if (!instance) instance = this;
 }
 
 void CarShop::Start() {
-  GameManger* gm = GameManger::instance;
-  if (!gm) return;
-  int car = PlayerPrefs::GetInt(SavedKeys::PlayerCar, 0);
-  if (car < 0 || car >= int(gm->vehicleModels.size())) car = 0;
-  if (gm->vehicleModels.empty()) return;
-  VehicleTypes type = gm->vehicleModels[size_t(car)].VehicleType;
-  for (const auto& entry : gm->vehicleData)
-    if (entry.vehicleType == type) vehicleSpeed = PlayerPrefs::GetFloat(SavedKeys::VehicleSpeed(car), entry.movementSpeed);
-  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  StartCoroutine(GetCars());
+  CheckNavigationButtons();
 }
 
 void CarShop::OnDestroy() {
   if (instance == this) instance = nullptr;
+}
+
+BuyButtonAction* CarShop::ButtonOf(int index) const {
+  if (index < 0 || index >= int(buyButtonList.size()) || !buyButtonList[size_t(index)]) return nullptr;
+  return buyButtonList[size_t(index)]->GetComponent<BuyButtonAction>();
+}
+
+void CarShop::BindControl(const Handle<GameObject>& control, std::function<void()> fn) {
+  if (!control) return;
+  auto* button = control->GetComponent<Button>();
+  if (!button) return;
+  ObjectId key = control->objectId();
+  auto it = std::find_if(bindings_.begin(), bindings_.end(), [&](const RuntimeBinding& b) { return b.control == key; });
+  if (it == bindings_.end()) it = bindings_.insert(bindings_.end(), RuntimeBinding{key, 0});
+  if (it->id) button->onClick.RemoveListener(it->id);
+  it->id = button->onClick.AddListener(this, std::move(fn));
+}
+
+void CarShop::Press(const Handle<GameObject>& control) {
+  if (!control) return;
+  if (auto* button = control->GetComponent<Button>()) button->onClick.Invoke();
+}
+
+// ---------------------------------------------------------------- buttons and tabs
+
+Routine CarShop::GetCars() {
+  co_await WaitForSecondsRealtime(1);
+  GameManger* gm = GameManger::instance;
+  if (totalCar == 0 && Car_Random::instance && gm) {
+    totalCar = int(gm->vehicleModels.size());
+    InstantiateBuyButtons();
+  }
+  if (GetKey(SavedKeys::FirstTimeClaim) != 0) {
+    _carToDisplay = GetKey(SavedKeys::CarToDisplay);
+  } else {
+    _carToDisplay = 2;  // the first gift is always the yellow cab
+    SetKey(SavedKeys::CarToDisplay, 2);
+  }
+  DisplayCarController(GetKey(SavedKeys::PlayerCar));
+}
+
+void CarShop::InstantiateBuyButtons() {
+  GameManger* gm = GameManger::instance;
+  if (!gm) return;
+  if (!buyButtonTemplate) {
+    Debug::LogError("CarShop: no vehicle button template; the garage has no buttons");
+    return;
+  }
+  World& world = gameObject().world();
+  for (int i = 0; i < totalCar; ++i) {
+    const GameManger::Cars& car = gm->vehicleModels[size_t(i)];
+    const Handle<GameObject>* container = &buyBikeButtonContainer;
+    if (car.VehicleType == VehicleTypes::CAR) container = &buyCarButtonContainer;
+    if (car.VehicleType == VehicleTypes::TRUCK) container = &buyTruckButtonContainer;
+    Transform* parent = *container ? &(*container)->transform() : nullptr;
+    GameObject* button = world.Instantiate(buyButtonTemplate, parent);
+    buyButtonList.emplace_back(button);
+    auto* action = button ? button->GetComponent<BuyButtonAction>() : nullptr;
+    if (!action) {
+      Debug::LogError(Format("CarShop: the button of vehicle {0} has no BuyButtonAction", i));
+      continue;
+    }
+    action->AssignID(i, car.vehicleCost);
+    action->CheckUnlock();
+    action->CheckSelected();
+  }
+  if (BuyButtonAction* driven = ButtonOf(GetKey(SavedKeys::PlayerCar))) LoadUpgradeInfo(driven);
+}
+
+void CarShop::CheckNavigationButtons() {
+  for (size_t i = 0; i < buttonPanelPairs.size(); ++i) {
+    ButtonPanelPair& pair = buttonPanelPairs[i];
+    if (!pair.button) continue;
+    if (auto* image = pair.button->GetComponent<Image>()) image->sprite = pair.normalSprite;
+    Show(pair.panel, false);
+    Button* b = pair.button;
+    pair.button->onClick.AddListener(this, [this, b] { OnButtonClicked(b); });
+    if (i == 1) pair.button->onClick.AddListener(this, [this] { TutotrialCheck(); });
+  }
+  if (!buttonPanelPairs.empty() && buttonPanelPairs[0].button) buttonPanelPairs[0].button->onClick.Invoke();
+}
+
+void CarShop::OnButtonClicked(Button* clickedButton) {
+  for (ButtonPanelPair& pair : buttonPanelPairs) {
+    bool on = pair.button && pair.button.Get() == clickedButton;
+    if (pair.button)
+      if (auto* image = pair.button->GetComponent<Image>()) image->sprite = on ? pair.highlightedSprite : pair.normalSprite;
+    Show(pair.panel, on);
+  }
+}
+
+void CarShop::TutotrialCheck() { Guide(3, true); }
+
+// ---------------------------------------------------------------- opening, viewing, choosing
+
+void CarShop::GarageController(bool flag) {
+  GameManger* gm = GameManger::instance;
+  if (GetKey(SavedKeys::LevelProgress) > 0) {
+    int car = GetKey(SavedKeys::PlayerCar);
+    if (gm) gm->LoadHealth(car);
+    if (BuyButtonAction* driven = ButtonOf(car)) LoadUpgradeInfo(driven);
+    if (gm) Show(gm->menuPanel, !flag);
+    Show(shopPanel, flag);
+    Show(garadge, flag);
+    ButtonSound();
+    if (flag) Guide(2, true);
+    return;
+  }
+  if (!restrictedButtonDisplay) return;
+  Transform* holder = restrictedButtonDisplay->transform().parent();
+  if (!holder || holder->gameObject().activeSelf()) return;
+  restrictedButtonDisplay->text = "REQUIRED <color=#ff3333>LEVEL 2</color>";
+  holder->gameObject().SetActive(true);
+  ObjectActivator(&holder->gameObject(), 3, false);
+}
+
+void CarShop::ShopEnter() {
+  if (BuyButtonAction* driven = ButtonOf(GetKey(SavedKeys::PlayerCar))) CheckVehicleStatus(driven);
+}
+
+void CarShop::CheckVehicleStatus(BuyButtonAction* action) {
+  GameManger* gm = GameManger::instance;
+  if (!action || !gm) return;
+  int id = action->buttonId;
+  gm->LoadHealth(id);
+  Show(driveButton, gm->remainingHealth != 0);
+  Show(rewardAdBuyButton, false);
+  Show(globalBuyButton, false);
+  Handle<BuyButtonAction> viewed(action);
+  BindControl(driveButton, [this, viewed] {
+    if (!viewed) return;
+    OnSelectCar(viewed.Get());
+    Show(driveCarHandNav, false);
+    SetKey(SavedKeys::ShowDriveHandAfterHealth, 1);
+    Guide(7, true);
+    if (GameManger::instance) GameManger::instance->CallRefreshOrders();
+  });
+  DisplayCarController(id);
+  int driven = GetKey(SavedKeys::PlayerCar);
+  for (size_t i = 0; i < buyButtonList.size(); ++i) {
+    BuyButtonAction* b = ButtonOf(int(i));
+    if (!b) continue;
+    if (int(i) != driven) Show(b->selectImage, false);
+    Tint(b->selectImage, kDriven);
+  }
+  Tint(action->selectImage, id == driven ? kDriven : kViewed);
+  Show(action->selectImage, true);
+  LoadUpgradeInfo(action);
+}
+
+void CarShop::OnSelectCar(BuyButtonAction* action) {
+  if (!action) return;
+  Handle<BuyButtonAction> keep(action);
+  int id = action->buttonId;
+  if (action->CheckPurchased()) {
+    SetKey(SavedKeys::PlayerCar, id);
+    if (Car_Random::instance) Car_Random::instance->ChangeCar(id);
+    if (Car_Random::instance && Car_Random::instance->instantiatedCar && carDisplay)
+      if (auto* model = Car_Random::instance->instantiatedCar->GetComponent<BreakLight>())
+        carDisplay->sprite = model->carShopDisplay;
+    DisplayCarController(id);
+    LoadUpgradeInfo(action);
+  }
+  for (size_t i = 0; i < buyButtonList.size(); ++i)
+    if (BuyButtonAction* b = ButtonOf(int(i))) Show(b->selectImage, false);
+  if (!keep) return;
+  action->CheckSelected();
+  GarageController(false);
+  CheckFirstTimeDrive(action);
+}
+
+void CarShop::DisplayCarController(int id) {
+  for (auto& model : displayModels) Show(model, false);
+  if (id >= 0 && id < int(displayModels.size())) Show(displayModels[size_t(id)], true);
+}
+
+void CarShop::HandleLockCars(bool isPurchased, int index) {
+  if (isPurchased) {
+    lockCarIndex.push_back(index);
+    return;
+  }
+  auto it = std::find(lockCarIndex.begin(), lockCarIndex.end(), index);
+  if (it != lockCarIndex.end()) lockCarIndex.erase(it);
+  if (lockCarIndex.size() > 1 && index == GetKey(SavedKeys::CarToDisplay)) {
+    _carToDisplay = lockCarIndex[size_t(Random::Range(0, int(lockCarIndex.size())))];
+    SetKey(SavedKeys::CarToDisplay, _carToDisplay);
+  }
+}
+
+void CarShop::CheckFirstTimeDrive(BuyButtonAction* action) {
+  GameManger* gm = GameManger::instance;
+  if (!action || !gm) return;
+  int id = action->buttonId;
+  if (id != 0 && GetKey(SavedKeys::FirstTimeDrive(id)) == 0 && gm->gameStatus == GameStaus::None)
+    StartCoroutine(FirstTimeDriveHelper(2, id));
+}
+
+Routine CarShop::FirstTimeDriveHelper(float _stay, int index) {
+  Show(newCarDriveNotification, true);
+  for (auto& go : hideObject) Show(go, false);
+  Show(celebrationParticles, true);
+  co_await WaitForSecondsRealtime(_stay);
+  if (OrderMassageHandler::instance) OrderMassageHandler::instance->Init();
+  Show(celebrationParticles, false);
+  Show(newCarDriveNotification, false);
+  for (auto& go : hideObject) Show(go, true);
+  SetKey(SavedKeys::FirstTimeDrive(index), 1);
+}
+
+// ---------------------------------------------------------------- messages
+
+void CarShop::ShopObjective(const std::string& _info, const std::string& colorCode) {
+  std::string colour = colorCode.empty() ? "FFFFFF" : colorCode;
+  if (shopObjDisplay) shopObjDisplay->text = "<color=#" + colour + ">" + _info + "</color>";
+  if (!shopObjective) return;
+  shopObjective->SetActive(true);
+  ObjectActivator(shopObjective, 3, false);
 }
 
 void CarShop::INFO(const std::string& _infoText) {
@@ -40,13 +291,318 @@ void CarShop::INFO(const std::string& _infoText) {
   ObjectActivator(&holder->gameObject(), 3, false);
 }
 
-Routine CarShop::MystryCarDelay() { co_return; }
-
-void CarShop::CheckFirstTimeDrive(BuyButtonAction*) {}
-
 void CarShop::ObjectActivator(GameObject* target, float Delay, bool flag) {
   Handle<GameObject> h(target);
   DeferredTasks::After(std::floor(Delay * 1000.0) / 1000.0, [h, flag] {
     if (h) h->SetActive(flag);
   });
+}
+
+// ---------------------------------------------------------------- speed upgrades
+
+void CarShop::LoadUpgradeInfo(BuyButtonAction* action) {
+  GameManger* gm = GameManger::instance;
+  if (!action || !gm) return;
+  int i = action->buttonId;
+  if (i < 0 || i >= int(gm->vehicleModels.size())) {
+    Debug::LogError(Format("LoadUpgradeInfo: vehicle {0} is not in the catalogue", i));
+    return;
+  }
+  const GameManger::Cars& car = gm->vehicleModels[size_t(i)];
+  maxUpgradeAvailable = car.totalUgrade;
+  remainingUpgrade = GetKey(SavedKeys::RemainingUpgrades(i), maxUpgradeAvailable);
+  speedIncreaseCost = car.upgradingCost;
+  speedIncreaseAmount = car.speedIncreaseAmount;
+  upgradeVehicleTypes = int(car.VehicleType);
+  if (remainingUpgrade == 1) speedIncreaseCost *= 2;  // the last upgrade costs double
+  if (vehicleUpgradeCost) vehicleUpgradeCost->text = std::to_string(speedIncreaseCost);
+  // The base speed comes from the driven vehicle's type, also for a viewed vehicle of another type.
+  for (const auto& entry : gm->vehicleData)
+    if (entry.vehicleType == gm->currentVehicle)
+      vehicleSpeed = PlayerPrefs::GetFloat(SavedKeys::VehicleSpeed(i), entry.movementSpeed);
+  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  CheckUpgradeAvailablity(action);
+}
+
+void CarShop::CheckUpgradeAvailablity(BuyButtonAction* action) {
+  if (!action) return;
+  if (carSpeedDisplayText) carSpeedDisplayText->text = Format("Speed: {0}kmh", vehicleSpeed);
+  if (!action->CheckPurchased()) return;
+  Show(vehicleUpgradeButton, remainingUpgrade > 0);
+  if (remainingUpgrade == 0) Debug::Log("Upgrades Reached Max");
+  Handle<BuyButtonAction> target(action);
+  BindControl(vehicleUpgradeButton, [this, target] {
+    if (target) OnUpgrade(target.Get());
+  });
+}
+
+void CarShop::OnUpgrade(BuyButtonAction* action) {
+  GameManger* gm = GameManger::instance;
+  CoinSystem* coins = CoinSystem::instance;
+  if (!action || !gm || !coins) return;
+  int i = action->buttonId;
+  if (!coins->checkAmount(speedIncreaseCost)) {
+    ShopObjective("Need More Cash!", "FF0000");
+    return;
+  }
+  remainingUpgrade = std::max(0, remainingUpgrade - 1);
+  coins->removeCoin(speedIncreaseCost);
+  SetKey(SavedKeys::RemainingUpgrades(i), remainingUpgrade);
+  vehicleSpeed += float(speedIncreaseAmount);
+  PlayerPrefs::SetFloat(SavedKeys::VehicleSpeed(i), vehicleSpeed);
+  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  CheckUpgradeAvailablity(action);
+  ShopObjective("Speed Upgraded!", "FFF000");
+  if (remainingUpgrade == 1) speedIncreaseCost *= 2;
+  _carStartSound = nullptr;
+  for (const auto& entry : gm->vehicleData)
+    if (int(entry.vehicleType) == upgradeVehicleTypes) _carStartSound = entry.vehicleStartEngineSound;
+  if (_carStartSound && SoundManager::instance) SoundManager::instance->PlayGeneralAudioClip(_carStartSound);
+  // The workshop's repair effect: the work animation and the sparks for two seconds.
+  if (gm->vehicleWorkAnimator) gm->vehicleWorkAnimator->Play("VehicleWork");
+  if (gm->repairHealthEffect) {
+    gm->repairHealthEffect->SetActive(true);
+    ObjectActivator(gm->repairHealthEffect, 2, false);
+  }
+  if (vehicleUpgradeCost) vehicleUpgradeCost->text = std::to_string(speedIncreaseCost);
+}
+
+// ---------------------------------------------------------------- level-win gift vehicle
+
+BreakLight* CarShop::LookOf(int index) const {
+  if (index < 0 || index >= int(displayModels.size()) || !displayModels[size_t(index)]) return nullptr;
+  return displayModels[size_t(index)]->GetComponent<BreakLight>();
+}
+
+void CarShop::MysteryCar() { StartCoroutine(MystryCarDelay()); }
+
+Routine CarShop::MystryCarDelay() {
+  co_await WaitForSecondsRealtime(3);
+  GameManger* gm = GameManger::instance;
+  if (!gm) co_return;
+  Show(carOutline, true);
+  Show(carLevelWin, true);
+  int count = int(gm->vehicleModels.size());
+  if (_carToDisplay >= count || _carToDisplay < 0) {
+    Debug::LogError(Format("_carToDisplay ({0}) is out of bounds!", _carToDisplay));
+    _carToDisplay = 0;
+  }
+  if (count == 0) co_return;
+  BreakLight* look = LookOf(_carToDisplay);
+  if (look) {
+    if (carOutline) carOutline->sprite = gm->giftOutlineSprite;
+    if (carLevelWin) carLevelWin->sprite = gm->giftFillSprite;
+  } else {
+    Debug::LogWarning(Format("BreakLight component missing on car {0}", _carToDisplay));
+  }
+
+  float p = PlayerPrefs::GetFloat(SavedKeys::DisplayCarProgress, 0);
+  float candidate;
+  if (GetKey(SavedKeys::DisplayingCar) == _carToDisplay) {
+    candidate = p + progressFactor;
+  } else {
+    candidate = progressFactor;
+    SetKey(SavedKeys::DisplayingCar, _carToDisplay);
+  }
+  int progress = GetKey(SavedKeys::LevelProgress);
+  int level = GetKey(SavedKeys::CompleteLevel);
+  bool firstClaimDone = GetKey(SavedKeys::FirstTimeClaim) != 0;
+  float target = firstClaimDone ? candidate : (progress == 2 ? 1.0f : 0.5f);
+  bool truckPoint = level == 7 && progress == 9;
+
+  if (truckPoint) {
+    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 1);
+  } else if (target < 0) {
+    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
+    StartCoroutine(FillGiftProgress(0, false));
+    co_return;
+  } else if (target > 1) {
+    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 1);
+  } else {
+    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, target);
+    if (target < 1) {
+      StartCoroutine(FillGiftProgress(target, false));
+      co_return;
+    }
+  }
+
+  // The bar is full.
+  StartCoroutine(FillGiftProgress(1, true));
+  claimIndex = _carToDisplay;
+  if (!lockCarIndex.empty()) {
+    // Drawn before the hand-over, so it may pick the vehicle being gifted now.
+    _carToDisplay = lockCarIndex[size_t(Random::Range(0, int(lockCarIndex.size())))];
+    SetKey(SavedKeys::CarToDisplay, _carToDisplay);
+  }
+  Vibrate();
+
+  auto giftPicture = [this](int index) -> SpritePtr {
+    BreakLight* b = LookOf(index);
+    return b ? b->carLevelWin : nullptr;
+  };
+  Image* giftImage = gm->claimGiftImage;
+  if (lockCarIndex.empty()) {
+    if (giftImage) {
+      giftImage->sprite = gm->coinGiftSprite;
+      Show(giftImage, true);
+    }
+    Show(gm->carGiftRawImage.Get(), false);
+    Show(gm->giftCar3DParent, false);
+    Show(gm->claimRewardButton, false);
+    Show(gm->coinClaimRewardButton, true);
+  } else if (!firstClaimDone && progress == 2) {
+    SetKey(SavedKeys::FirstTimeClaim, 1);
+    if (giftImage) {
+      giftImage->sprite = giftPicture(claimIndex);
+      Show(giftImage, false);
+    }
+    if (BuyButtonAction* gift = ButtonOf(claimIndex)) gift->ClaimByMystery();
+    GameManger::isNewPurchase = true;
+    Show(gm->simpleClaimRewardButton, true);
+    Show(gm->skipRewardButton, false);
+    Show(gm->claimRewardButton, false);
+    Show(gm->amountDisplay.Get(), false);
+    InstantiatGiftCar(claimIndex);
+    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
+  } else if (truckPoint) {
+    Show(giftImage, false);
+    for (int i = 0; i < count; ++i)
+      if (gm->vehicleModels[size_t(i)].VehicleType == VehicleTypes::TRUCK && gm->vehicleModels[size_t(i)].isOnGift)
+        claimIndex = i;
+    if (giftImage) giftImage->sprite = giftPicture(claimIndex);
+    InstantiatGiftCar(claimIndex);
+    Debug::Log(Format("Level 9 Truck Gift is Aactivated! , Calaim Index: {0}", claimIndex));
+    if (BuyButtonAction* gift = ButtonOf(claimIndex)) gift->ClaimByMystery();
+    Show(gm->simpleClaimRewardButton, true);
+    Show(gm->skipRewardButton, false);
+    Show(gm->claimRewardButton, false);
+    Show(gm->amountDisplay.Get(), false);
+    Show(gm->coinClaimRewardButton, false);
+    GameManger::isNewPurchase = true;
+    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
+  } else {
+    Show(gm->simpleClaimRewardButton, false);
+    Show(gm->claimRewardButton, true);
+    Show(gm->skipRewardButton, true);
+    int r = Random::Range(0, 5);
+    if (r >= 1 && r <= 3) {
+      if (giftImage) {
+        giftImage->sprite = gm->coinGiftSprite;
+        Show(giftImage, true);
+      }
+      Show(gm->amountDisplay.Get(), true);
+      Show(gm->coinClaimRewardButton, true);
+      Show(gm->claimRewardButton, false);
+      Show(gm->carGiftRawImage.Get(), false);
+      Show(gm->giftCar3DParent, false);
+    } else {
+      if (giftImage) {
+        giftImage->sprite = giftPicture(claimIndex);
+        Show(giftImage, false);
+      }
+      Show(gm->amountDisplay.Get(), false);
+      Show(gm->coinClaimRewardButton, false);
+      InstantiatGiftCar(claimIndex);
+    }
+  }
+}
+
+Routine CarShop::FillGiftProgress(float targetProgress, bool isReady) {
+  float start = carLevelWin ? float(carLevelWin->fillAmount) : 0.0f;
+  const float duration = 1;
+  float elapsed = 0;
+  auto showValue = [this](float value) {
+    if (carLevelWin) carLevelWin->fillAmount = value;
+    if (mysteryCarProgress) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f%%", double(value) * 100.0);
+      mysteryCarProgress->text = text;
+    }
+  };
+  while (elapsed < duration) {
+    elapsed += Time::unscaledDeltaTime();
+    float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+    showValue(start + (targetProgress - start) * t);
+    if (elapsed >= duration) break;
+    co_await NextFrame();
+  }
+  showValue(targetProgress);
+  co_await WaitForSecondsRealtime(0.7f);
+  if (GameManger* gm = GameManger::instance) Show(gm->levelWinPanel, !isReady);
+  Show(carClaimPanel, isReady);
+}
+
+void CarShop::InstantiatGiftCar(int _index) {
+  GameManger* gm = GameManger::instance;
+  if (!gm || _index < 0 || _index >= int(displayModels.size()) || !displayModels[size_t(_index)]) return;
+  if (!gm->giftCarPalacement) return;
+  Transform& parent = gm->giftCarPalacement->transform();
+  GameObject* copy = gameObject().world().Instantiate(*displayModels[size_t(_index)], parent.position(),
+                                                      parent.rotation(), &parent);
+  if (!copy) return;
+  copy->SetActive(true);
+  Transform& t = copy->transform();
+  switch (gm->vehicleModels[size_t(_index)].VehicleType) {
+    case VehicleTypes::SCOOTER:
+      t.localPosition = gm->smallVehicle;
+      t.localRotation = math::Identity();
+      t.localScale = Vector3(1.4f);
+      break;
+    case VehicleTypes::CAR:
+      t.localPosition = gm->midVehicle;
+      t.localRotation = math::Identity();
+      break;
+    case VehicleTypes::TRUCK:
+      t.localPosition = gm->largeVehicle;
+      t.localRotation = math::Identity();
+      t.localScale = Vector3(0.9f);
+      break;
+  }
+  SetLayerRecursively(copy, parent.gameObject().layer);
+  StartCoroutine(CarRawImageAcitvator());
+}
+
+void CarShop::SetLayerRecursively(GameObject* obj, int layer) {
+  if (!obj) return;
+  obj->layer = layer;
+  for (Transform* child : obj->transform().children()) SetLayerRecursively(&child->gameObject(), layer);
+}
+
+Routine CarShop::CarRawImageAcitvator() {
+  GameManger* gm = GameManger::instance;
+  if (!gm) co_return;
+  Show(gm->giftCar3DParent, true);
+  co_await WaitForSecondsRealtime(1);
+  if (GameManger* now = GameManger::instance) Show(now->carGiftRawImage.Get(), true);
+}
+
+void CarShop::CarClaimReward() { ClaimSuccess(); }
+
+void CarShop::ClaimSuccess() {
+  if (lockCarIndex.empty()) {
+    if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000);
+  } else {
+    if (BuyButtonAction* gift = ButtonOf(claimIndex)) gift->ClaimByMystery();
+    GameManger::isNewPurchase = true;
+  }
+  Show(carClaimPanel, false);
+  if (GameManger::instance) GameManger::instance->Retry();
+}
+
+void CarShop::CoinClaimReward() { SuccessCoin(); }
+
+void CarShop::SuccessCoin() {
+  if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000);
+  Show(carClaimPanel, false);
+  if (GameManger::instance) GameManger::instance->Retry();
+}
+
+void CarShop::NoThanksController() {
+  Show(carClaimPanel, false);
+  if (GameManger::instance) GameManger::instance->Retry();
+  ButtonSound();
+}
+
+void CarShop::SelectFirstTime() {
+  if (BuyButtonAction* gift = ButtonOf(claimIndex)) OnSelectCar(gift);
 }

@@ -1,0 +1,132 @@
+#include "game/economy/BuyButtonAction.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/driving/BreakLight.h"
+#include "game/economy/CarShop.h"
+#include "game/economy/CoinSystem.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/flow/SoundManager.h"
+#include "game/progression/TutorialController.h"
+
+using namespace dt;
+
+namespace {
+void Show(const Handle<GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
+}
+bool Owned(int id) { return PlayerPrefs::GetInt(SavedKeys::UnlockCar(id)) == 1; }
+void ButtonSound() {
+  if (SoundManager::instance) SoundManager::instance->PlayButtonSound();
+}
+}  // namespace
+
+void BuyButtonAction::AssignID(int id, int _price) {
+  buttonId = id;
+  price = _price;
+  GameManger* gm = GameManger::instance;
+  bool known = gm && id >= 0 && id < int(gm->vehicleModels.size());
+  if (!known) Debug::LogError(Format("BuyButtonAction: vehicle {0} is not in the catalogue", id));
+  // The first five vehicles are sold for coins whatever their record says; the template decides.
+  if (known && id > 4) isRewardBuy = gm->vehicleModels[size_t(id)].onWatchAD;
+  if (priceTag) priceTag->text = isRewardBuy ? "REWARD AD" : std::to_string(price);
+  CarShop* shop = CarShop::instance;
+  if (carLogo && shop && id >= 0 && id < int(shop->displayModels.size()) && shop->displayModels[size_t(id)])
+    if (auto* look = shop->displayModels[size_t(id)]->GetComponent<BreakLight>()) carLogo->sprite = look->carBuyLogo;
+}
+
+void BuyButtonAction::CheckUnlock() {
+  if (buttonId == 0) PlayerPrefs::SetInt(SavedKeys::UnlockCar(0), 1);
+  bool owned = Owned(buttonId);
+  Show(lockButton, !owned);
+  if (priceTag) priceTag->gameObject().SetActive(!owned);
+  if (!owned && CarShop::instance) CarShop::instance->HandleLockCars(true, buttonId);
+}
+
+bool BuyButtonAction::CheckPurchased() {
+  bool owned = Owned(buttonId);
+  if (priceTag) priceTag->gameObject().SetActive(!owned);
+  return owned;
+}
+
+bool BuyButtonAction::CheckSelected() {
+  if (PlayerPrefs::GetInt(SavedKeys::PlayerCar) == buttonId && Owned(buttonId)) {
+    Show(selectImage, true);
+    if (CarShop* shop = CarShop::instance) {
+      Show(shop->globalBuyButton, false);
+      Show(shop->rewardAdBuyButton, false);
+    }
+    return true;
+  }
+  Show(selectImage, false);
+  return false;
+}
+
+void BuyButtonAction::HandController(bool flag) {
+  Show(hand, flag);
+  if (tutorialHighlight) tutorialHighlight->SetEnabled(flag);
+}
+
+void BuyButtonAction::OnSlection() {
+  if (CarShop::instance) CarShop::instance->CheckVehicleStatus(this);
+  ButtonSound();
+  if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(3, 0, false));
+}
+
+void BuyButtonAction::UnlockSelect() {
+  CarShop* shop = CarShop::instance;
+  if (!shop) return;
+  Handle<BuyButtonAction> self(this);
+  auto buy = [self] {
+    if (self) self->OnClickBuy();
+  };
+  Show(shop->globalBuyButton, !isRewardBuy);
+  Show(shop->driveButton, false);
+  shop->BindControl(shop->globalBuyButton, buy);
+  Show(shop->rewardAdBuyButton, isRewardBuy);
+  shop->BindControl(shop->rewardAdBuyButton, buy);
+  if (shop->vehicleCostDispaly) shop->vehicleCostDispaly->text = Format("${0}", price);
+  if (GameManger::instance) GameManger::instance->LoadHealth(buttonId);
+  shop->DisplayCarController(buttonId);
+}
+
+void BuyButtonAction::OnClickBuy() {
+  CarShop* shop = CarShop::instance;
+  CoinSystem* coins = CoinSystem::instance;
+  Handle<BuyButtonAction> self(this);
+  if (isRewardBuy) {
+    RewardBuySuccess();
+  } else if (coins && coins->checkAmount(price)) {
+    coins->removeCoin(price);
+    PlayerPrefs::SetInt(SavedKeys::UnlockCar(buttonId), 1);
+    if (shop) {
+      shop->HandleLockCars(false, buttonId);
+      shop->OnSelectCar(this);
+    }
+  }
+  if (!self) return;
+  ButtonSound();
+  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+  CheckUnlock();
+}
+
+void BuyButtonAction::RewardBuySuccess() {
+  Debug::Log("Car Rewarded!");
+  PlayerPrefs::SetInt(SavedKeys::UnlockCar(buttonId), 1);
+  if (CarShop* shop = CarShop::instance) {
+    shop->HandleLockCars(false, buttonId);
+    shop->CheckVehicleStatus(this);
+  }
+}
+
+void BuyButtonAction::ClaimByMystery() {
+  PlayerPrefs::SetInt(SavedKeys::UnlockCar(buttonId), 1);
+  ButtonSound();
+  OnSlection();
+  CheckUnlock();
+  // Pressed even when the drive control is hidden (a vehicle without health is still handed over).
+  if (CarShop* shop = CarShop::instance) CarShop::Press(shop->driveButton);
+}
