@@ -7,15 +7,19 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/fx/MeshRenderer.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
 #include "engine/spline/SplineContainer.h"
 #include "engine/tasks/DeferredTasks.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ads/AdsHandler.h"
 #include "game/driving/BreakLight.h"
 #include "game/driving/Car_Random.h"
+#include "game/driving/DamageParticles.h"
 #include "game/driving/MovementContoller.h"
 #include "game/driving/PlayerController.h"
 #include "game/economy/BuyButtonAction.h"
@@ -369,7 +373,7 @@ Routine GameManger::GameOver(bool flag) {
   Show(gameplayPanel, false);
   if (flag) Show(levelFailPanel, true);
   Time::SetTimeScale(0);
-  StartCoroutine(RivivePanelController());
+  riviveCountdown_ = StartCoroutine(RivivePanelController());
 }
 
 Routine GameManger::RotateZGradually(float targetZ, float duration, GameObject* ob) {
@@ -492,7 +496,6 @@ void GameManger::AdvanceFuelLevel() {
 
 // ---------------------------------------------------------------- vehicle health
 
-// TODO: filled in with the vehicle health (the icons: SpawnHealthPoints).
 void GameManger::LoadHealth(int _index) {
   if (_index < 0 || _index >= int(vehicleModels.size())) {
     Debug::LogError(Format("LoadHealth: vehicle {0} is not in the catalogue", _index));
@@ -502,24 +505,127 @@ void GameManger::LoadHealth(int _index) {
   maxHealth = vehicleModels[size_t(_index)].health;
   resetHpCashAmount = vehicleModels[size_t(_index)].repairCost;
   remainingHealth = GetKey(SavedKeys::VehicleHealth(_index), maxHealth);
+  SpawnHealthPoints();
 }
 
-// TODO: filled in with the vehicle health (UpdateHealthPointsUI).
+void GameManger::SpawnHealthPoints() {
+  if (!healthPointContainer) {
+    UpdateHealthPointsUI();
+    return;
+  }
+  Transform& container = healthPointContainer->transform();
+  World& world = gameObject().world();
+  // Icons of an earlier load go; their destruction is deferred, so they are detached from the row
+  // at once to keep a second load in the same frame from counting them.
+  std::vector<Transform*> old(container.children().begin(), container.children().end());
+  for (Transform* child : old) {
+    child->SetParent(nullptr);
+    world.Destroy(&child->gameObject());
+  }
+  healthPointList.clear();
+  if (!healthPointTemplate) {
+    Debug::LogWarning("No health-point template: the HUD shows no health icons");
+  } else {
+    for (int i = 0; i < maxHealth; ++i) {
+      GameObject* icon = world.Instantiate(healthPointTemplate, &container);
+      if (!icon) continue;
+      // The container has no layout of its own: the icons stand in a row from its left edge.
+      if (auto* rt = icon->GetComponent<RectTransform>()) {
+        rt->anchorMin = rt->anchorMax = rt->pivot = Vector2(0, 0.5f);
+        rt->anchoredPosition = Vector2(float(i) * (rt->sizeDelta.x + healthPointSpacing), 0);
+      }
+      if (auto* point = icon->GetComponent<HealthPoint>()) healthPointList.emplace_back(point);
+    }
+  }
+  UpdateHealthPointsUI();
+}
+
+void GameManger::UpdateHealthPointsUI() {
+  bool broken = remainingHealth <= 0;
+  Show(maintenanceVehicleShopButton, broken);
+  if (broken) {
+    if (CarShop::instance) Show(CarShop::instance->driveButton, false);
+    if (OrderMassageHandler::instance) Show(OrderMassageHandler::instance->om_Parent, false);
+  }
+  for (auto& label : maintenanceCostDisplay)
+    if (label) label->text = Format("${0}", resetHpCashAmount);
+  for (auto& point : healthPointList)
+    if (point) Show(point->hpFill, false);
+
+  VehicleTypes type = vehicleHpIndex >= 0 && vehicleHpIndex < int(vehicleModels.size())
+                          ? vehicleModels[size_t(vehicleHpIndex)].VehicleType
+                          : VehicleTypes::SCOOTER;
+  // The smoke picks its vehicle type when it is shown, so a shown smoke is shown again.
+  auto smoke = [&](const Handle<GameObject>& go) {
+    if (!go) return;
+    if (auto* damage = go->GetComponent<DamageParticles>()) damage->_vehicleType = type;
+    go->SetActive(false);
+    go->SetActive(remainingHealth == 0);
+  };
+  if (CarShop::instance) smoke(CarShop::instance->needMaintenanceParticles);
+  if (isActiveAndEnabled()) StartCoroutine(CheckOMParentLater(0.3f));
+  if (PlayerController::instance) smoke(PlayerController::instance->needMaintenanceParticles);
+  if (carShopButton && carShopButton->transform().childCount() > 0)
+    carShopButton->transform().GetChild(0)->gameObject().SetActive(remainingHealth == 0);
+
+  for (int i = 0; i < remainingHealth && i < int(healthPointList.size()); ++i)
+    if (healthPointList[size_t(i)]) Show(healthPointList[size_t(i)]->hpFill, true);
+}
+
+Routine GameManger::CheckOMParentLater(float seconds) {
+  co_await WaitForSeconds(seconds);
+  CheckOMParent();
+}
+
+void GameManger::CheckOMParent() {
+  if (!menuPanel || !menuPanel->activeSelf() || !OrderMassageHandler::instance) return;
+  Show(OrderMassageHandler::instance->om_Parent, remainingHealth != 0);
+}
+
 void GameManger::RemoveHealthPoint() {
   std::string key = SavedKeys::VehicleHealth(vehicleHpIndex);
   SetKey(key, GetKey(key, maxHealth) - 1);
   if (GetKey(key) < 0) SetKey(key, 0);
   remainingHealth = GetKey(key);
   Debug::Log(Format("<color=#fff000>Point Removed from Health, against vehicle id: {0}</color>", vehicleHpIndex));
+  UpdateHealthPointsUI();
 }
 
-// TODO: filled in with the vehicle health (UpdateHealthPointsUI).
 void GameManger::AddHealthPoint() {
   std::string key = SavedKeys::VehicleHealth(vehicleHpIndex);
   SetKey(key, GetKey(key, maxHealth) + 1);
   if (GetKey(key) > maxHealth) SetKey(key, maxHealth);
   remainingHealth = GetKey(key);
   Debug::Log(Format("<color=#fff000>Point Added To Health, against vehicle id: {0}</color>", vehicleHpIndex));
+  UpdateHealthPointsUI();
+}
+
+void GameManger::ResetHealthToMax() {
+  CoinSystem* coins = CoinSystem::instance;
+  if (!coins || !coins->checkAmount(resetHpCashAmount)) {
+    Debug::Log("<color=#fff000>Not Enough Cash for maintenance of this vehicle!</color>");
+    if (soundManager) soundManager->VibrateController(1);
+    return;
+  }
+  coins->removeCoin(resetHpCashAmount);
+  SetKey(SavedKeys::VehicleHealth(vehicleHpIndex), maxHealth);
+  remainingHealth = maxHealth;
+  if (CarShop::instance) Show(CarShop::instance->driveButton, true);
+  if (soundManager) soundManager->PlayRepairDoneSound();
+  StartCoroutine(RepairVehicleEffect());
+  Debug::Log("<color=#fff000>Vehicle Maintenance Completed</color>");
+  UpdateHealthPointsUI();
+}
+
+Routine GameManger::RepairVehicleEffect() {
+  if (vehicleWorkAnimator) {
+    vehicleWorkAnimator->SetEnabled(true);
+    vehicleWorkAnimator->Play("VehicleWork", 0, 0);
+  }
+  Show(repairHealthEffect, true);
+  co_await WaitForSecondsRealtime(2);
+  Show(repairHealthEffect, false);
+  if (vehicleWorkAnimator) vehicleWorkAnimator->SetEnabled(false);
 }
 
 Routine GameManger::CarNeedMaintenanceObjective() {
@@ -528,13 +634,124 @@ Routine GameManger::CarNeedMaintenanceObjective() {
   Show(carNeedMaintenanceObj, false);
 }
 
-// TODO: filled in with the revive: the countdown offer. Until then the crash goes straight to the
-// plain fail screen, the state the countdown ends in.
+// ---------------------------------------------------------------- revive
+
+namespace {
+// "2.347" shows as 2 and 34: whole seconds and hundredths, both cut off, not rounded. The hundredths
+// keep two digits so that 2.05 never reads as 2.5.
+std::string CountdownLabel(float left) {
+  // The tiny bias keeps a value such as 0.30f, stored just below 0.3, from reading 0.29.
+  double l = std::max(0.0, double(left)) + 1e-6;
+  int whole = int(std::floor(l));
+  int hundredths = std::min(99, int(std::floor((l - whole) * 100.0)));
+  return Format("<size=90%>{0}</size>.<size=60%>{1}{2}</size>", whole, hundredths < 10 ? "0" : "", hundredths);
+}
+}  // namespace
+
 Routine GameManger::RivivePanelController() {
+  float elapsed = 0;
+  Show(rivivePanel, true);
+  Show(failScreen, false);
+  if (riviveTimerFill) riviveTimerFill->fillAmount = 1;
+  while (true) {
+    if (elapsed > rivivePanelTime) {
+      Show(rivivePanel, false);
+      Show(failScreen, true);
+      if (riviveTimerFill) riviveTimerFill->fillAmount = 0;
+      co_return;
+    }
+    elapsed += Time::unscaledDeltaTime();
+    if (riviveTimerFill) riviveTimerFill->fillAmount = std::clamp(1 - elapsed / rivivePanelTime, 0.0f, 1.0f);
+    if (countdownReviveText) countdownReviveText->text = CountdownLabel(std::max(0.0f, rivivePanelTime - elapsed));
+    co_await NextFrame();
+  }
+}
+
+void GameManger::ShutDownRivive() {
+  if (AdsHandler::Instance) AdsHandler::Instance->ShowInterAds();
+  StopCoroutine(riviveCountdown_);
+  riviveCountdown_ = nullptr;
   Show(rivivePanel, false);
   Show(failScreen, true);
   if (riviveTimerFill) riviveTimerFill->fillAmount = 0;
-  co_return;
+}
+
+void GameManger::ReviveByRewardAD() {
+  if (!AdsHandler::Instance) {
+    Debug::LogWarning("No ad service: the revive offer cannot be taken");
+    return;
+  }
+  // The reward may come after this scene has gone (a reload during the ad): then nothing revives.
+  Handle<GameManger> self(this);
+  AdsHandler::Instance->ShowRewardedAds([self] {
+    if (self) self->RiviveMe();
+  });
+}
+
+void GameManger::RiviveMe() {
+  AddHealthPoint();
+  StopCoroutine(riviveCountdown_);
+  riviveCountdown_ = nullptr;
+  if (dummyCar) gameObject().world().Destroy(dummyCar.Get());
+  dummyCar = {};
+  Show(levelFailPanel, false);
+
+  CalculatePathDistance(true);
+  if (touchpad) touchpad->gameObject().SetActive(true);
+  if (MovementContoller* movement = MovementContoller::instance) {
+    if (movement->audioSource) movement->audioSource->Play();
+    movement->SetEnabled(true);
+  }
+
+  if (Car_Random::instance && Car_Random::instance->instantiatedCar) {
+    GameObject* model = Car_Random::instance->instantiatedCar;
+    model->transform().localRotation = math::Identity();
+    model->SetActive(true);
+  }
+  if (PlayerController::instance) Show(PlayerController::instance->collisionDetector, true);
+  Show(gameplayPanel, true);
+
+  StartCoroutine(TrafficBehaviourOnRivive(2));
+
+  gameStatus = GameStaus::Gameplay;
+  Time::SetTimeScale(1);
+  Debug::Log("RiviveConfirm!");
+}
+
+Routine GameManger::TrafficBehaviourOnRivive(float _stay) {
+  for (auto& hurdle : trafficHurdle) {
+    if (!hurdle) continue;
+    if (Collider* body = hurdle->BodyCollider()) {
+      body->SetEnabled(false);
+      if (hurdle->spline) hurdle->spline->SetEnabled(true);
+    }
+    if (hurdle->isHuman) {
+      Show(hurdle->humanRagdoll, false);
+      if (hurdle->humanDummy) {
+        hurdle->humanDummy->SetActive(true);
+        if (auto* walk = hurdle->humanDummy->GetComponentInChildren<Animator>()) walk->SetBool("walk", true);
+      }
+      Show(hurdle->humanIndication, true);
+    }
+  }
+  StartCoroutine(BlinkMeshForDuration(_stay, 0.3f));
+  co_await WaitForSecondsRealtime(_stay);
+  for (auto& hurdle : trafficHurdle)
+    if (hurdle)
+      if (Collider* body = hurdle->BodyCollider()) body->SetEnabled(true);
+}
+
+Routine GameManger::BlinkMeshForDuration(float, float) {
+  BreakLight* look = Car_Random::instance && Car_Random::instance->instantiatedCar
+                         ? Car_Random::instance->instantiatedCar->GetComponent<BreakLight>()
+                         : nullptr;
+  Handle<MeshRenderer> mesh = look ? look->vehicleMesh : Handle<MeshRenderer>();
+  // Without revive materials the body would vanish rather than glow: it keeps its own look.
+  if (!mesh || riviveMeshMat.empty()) co_return;
+  originalMeshMat = mesh->materials;
+  mesh->materials = riviveMeshMat;
+  co_await WaitForSecondsRealtime(2);
+  if (mesh) mesh->materials = originalMeshMat;
 }
 
 // ---------------------------------------------------------------- trip HUD

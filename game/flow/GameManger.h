@@ -177,6 +177,7 @@ class GameManger : public dt::Component {
   dt::Handle<dt::GameObject> healthPointContainer;
   int maxHealth = 3, remainingHealth = 3;
   std::vector<dt::Handle<HealthPoint>> healthPointList;
+  float healthPointSpacing = 12;  // between two icons of the row, in reference units
   dt::Handle<dt::GameObject> maintenanceVehicleShopButton;
   std::vector<dt::Handle<dt::Text>> maintenanceCostDisplay;
   dt::Handle<dt::GameObject> carNeedMaintenanceObj, carShopButton, repairHealthEffect;
@@ -218,11 +219,25 @@ class GameManger : public dt::Component {
   // When a day ends: the next fuel level in order, then drawn at random.
   void AdvanceFuelLevel();
 
-  // ---- Vehicle health (the maintenance view and the revive come with the health screens).
+  // ---- Vehicle health, maintenance and revive. Points live in "VehicleHealth{index}" (absent =
+  // full) and stay within 0..maxHealth; every change refreshes the icons, smoke, badge and buttons.
+  // Makes `_index` the loaded vehicle (an index outside the catalogue is logged and ignored).
   void LoadHealth(int _index);
   void RemoveHealthPoint();
   void AddHealthPoint();
+  // A full repair for resetHpCashAmount coins; without enough coins it logs, vibrates and changes nothing.
+  void ResetHealthToMax();
+  // The work animation and the repair effect for 2 seconds of real time.
+  dt::Routine RepairVehicleEffect();
+  // The revive offer after a crash: rivivePanelTime seconds of real time, then the plain fail screen.
   dt::Routine RivivePanelController();
+  // Declines the offer: an interstitial, then the fail screen at once.
+  void ShutDownRivive();
+  // Revives when the rewarded ad pays out; until then (or if it never does) the countdown runs on.
+  void ReviveByRewardAD();
+  // What a paid-out revive ad runs: the crash's point back, the vehicle back on the road, gameplay at
+  // time scale 1 and two seconds in which traffic cannot hit it. Public so that any reward path can call it.
+  void RiviveMe();
 
   // ---- Trip HUD.
   void UpdatePassengerUI();
@@ -238,6 +253,13 @@ class GameManger : public dt::Component {
  private:
   dt::Routine LoadingController();
   dt::Routine CarNeedMaintenanceObjective();
+  void SpawnHealthPoints();
+  void UpdateHealthPointsUI();
+  // While the home screen is up: the order board only for a vehicle that can drive.
+  void CheckOMParent();
+  dt::Routine CheckOMParentLater(float seconds);
+  dt::Routine TrafficBehaviourOnRivive(float _stay);
+  dt::Routine BlinkMeshForDuration(float totalBlinkTime, float blinkInterval);
   dt::Routine NextPassenger(float _time);
   dt::Routine RotateZGradually(float targetZ, float duration, dt::GameObject* ob);
   // After `Delay` seconds of real time (whole milliseconds) shows or hides `target`; ignores the time
@@ -251,4 +273,5 @@ class GameManger : public dt::Component {
 
   int vehicleHpIndex = 0;
   int resetHpCashAmount = 0;
+  dt::Coroutine riviveCountdown_;  // the running revive countdown, stopped by a decline or a revive
 };

@@ -1,6 +1,5 @@
 #pragma once
-// One health-point icon of the HUD.
-// TODO: filled in with the vehicle health.
+// One health-point icon of the HUD: the icon itself is the empty slot, `hpFill` the point on top of it.
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"

@@ -1,5 +1,242 @@
+// The health screens: the heart row of the HUD, the home screen's repair button and its effect, the
+// revive offer inside the fail panel, and the garage's smoke for a broken vehicle.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/fx/Animator.h"
+#include "engine/fx/Material.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Ui.h"
+#include "game/driving/DamageParticles.h"
+#include "game/economy/CarShop.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/HealthPoint.h"
 #include "game/scene/FeatureScenes.h"
+#include "game/scene/SceneAssets.h"
+
+using namespace dt;
 
 namespace health_scene {
-void BuildHealth(const SceneContext&) {}
+namespace {
+
+const Color kPanel = Color::Hex("#1B2838E6");
+const Color kButton = Color::Hex("#F5B942");
+const Color kWhite{1, 1, 1, 1};
+const Color kInk = Color::Hex("#1B2838");
+const Color kHeart = Color::Hex("#E8384F");
+const Color kSlot = Color::Hex("#0E1621B0");
+
+// Coverage of an implicit shape at a pixel, from a 4x4 grid of samples: smooth edges at any size.
+template <class Inside>
+float Coverage(float u, float v, float pixel, Inside inside) {
+  int hits = 0;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (inside(u + (float(i) - 1.5f) * pixel / 4, v + (float(j) - 1.5f) * pixel / 4)) ++hits;
+  return float(hits) / 16.0f;
+}
+
+bool InHeart(float u, float v, float scale) {
+  float x = (u - 0.5f) * 2.7f / scale, y = (v - 0.47f) * 2.7f / scale;
+  float a = x * x + y * y - 1;
+  return a * a * a - x * x * y * y * y <= 0;
+}
+
+// A white heart: tinted dark it is the empty slot, red it is the point.
+SpritePtr HeartSprite(const char* name, float scale) {
+  constexpr int kSize = 64;
+  return Sprite::Draw(name, kSize, kSize, [scale](float u, float v) {
+    return Color{1, 1, 1, Coverage(u, v, 1.0f / kSize, [scale](float x, float y) { return InHeart(x, y, scale); })};
+  });
+}
+
+float Dist(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
+
+// A white open-end wrench lying corner to corner.
+SpritePtr WrenchSprite() {
+  constexpr int kSize = 96;
+  auto inside = [](float x, float y) {
+    // The handle: a capsule along the diagonal.
+    float t = std::clamp(((x - 0.24f) + (y - 0.24f)) / (2 * 0.42f), 0.0f, 1.0f);
+    bool handle = Dist(x, y, 0.24f + 0.42f * t, 0.24f + 0.42f * t) < 0.075f;
+    bool head = Dist(x, y, 0.7f, 0.7f) < 0.2f && Dist(x, y, 0.83f, 0.83f) > 0.13f;
+    bool tail = Dist(x, y, 0.22f, 0.22f) < 0.13f && Dist(x, y, 0.22f, 0.22f) > 0.055f;
+    return handle || head || tail;
+  };
+  return Sprite::Draw("hp_wrench", kSize, kSize, [inside](float u, float v) {
+    return Color{1, 1, 1, Coverage(u, v, 1.0f / kSize, inside)};
+  });
+}
+
+// One health point: a dark heart slot with the red heart ("Fill") over it.
+Prefab HeartPointPrefab() {
+  SpritePtr slot = HeartSprite("hp_heart_slot", 1.0f);
+  SpritePtr fill = HeartSprite("hp_heart_fill", 0.8f);
+  return Prefab("HealthPoint", [slot, fill](GameObject& root) {
+    World& world = root.world();
+    auto* rt = root.AddComponent<RectTransform>();
+    rt->sizeDelta = Vector2(64, 64);
+    auto* image = root.AddComponent<Image>();
+    image->sprite = slot;
+    image->color = kSlot;
+    image->raycastTarget = false;
+    GameObject* heart = world.CreateGameObject("Fill", &root.transform());
+    heart->AddComponent<RectTransform>()->Stretch();
+    auto* heartImage = heart->AddComponent<Image>();
+    heartImage->sprite = fill;
+    heartImage->color = kHeart;
+    heartImage->raycastTarget = false;
+    root.AddComponent<HealthPoint>()->hpFill = heart;
+  });
+}
+
+Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size,
+            Color color = kWhite) {
+  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, color);
+}
+
+// The home screen's repair button: "REPAIR" with a wrench on the left, the price in a dark pill on the right.
+void BuildRepairButton(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
+  GameObject* button = gm.maintenanceVehicleShopButton;
+  auto* control = button ? button->GetComponent<Button>() : nullptr;
+  if (!control) {
+    Debug::LogWarning("The home screen has no repair button: a broken vehicle cannot be repaired from home");
+    return;
+  }
+  if (Text* caption = UiBuilder::LabelOf(*control)) {
+    UiRect::Fill(110, 0, 200, 0).ApplyTo(*caption->GetComponent<RectTransform>());
+    caption->text = "REPAIR";
+  }
+  Image* icon = ui.AddImage(button, "Wrench", UiRect::At(anchor::Left, {24, 0}, {84, 84}), wrench, kInk);
+  icon->raycastTarget = false;
+  Image* pill = ui.AddImage(button, "Cost", UiRect::At(anchor::Right, {-16, 0}, {180, 96}), nullptr, kInk);
+  pill->raycastTarget = false;
+  Text* cost = Label(ui, pill, "Amount", UiRect::Fill(), "$0", 44, kButton);
+  // The caption says what the button does; the pill shows what it costs.
+  gm.maintenanceCostDisplay = {cost};
+  GameManger* g = &gm;
+  control->onClick.AddListener(g, [g] { g->ResetHealthToMax(); });
+}
+
+// "SERVICE DONE" over the home screen or the garage, its wrench working while the effect shows (a
+// repair and a speed upgrade both run it).
+void BuildRepairEffect(UiBuilder& ui, const SceneContext& ctx, SpritePtr wrench) {
+  GameManger& gm = ctx.gm;
+  Image* banner = ui.AddImage(&ctx.canvas, "RepairHealthEffect", UiRect::At(anchor::Center, {0, 420}, {820, 180}),
+                              nullptr, Color::Hex("#1E8449E6"));
+  banner->raycastTarget = false;
+  Image* tool = ui.AddImage(banner, "Wrench", UiRect::At(anchor::Left, {30, 0}, {130, 130}), wrench, kWhite);
+  tool->raycastTarget = false;
+  Label(ui, banner, "Text", UiRect::Fill(170, 0, 20, 0), "SERVICE DONE!", 56);
+  auto* work = tool->gameObject().AddComponent<Animator>();
+  work->updateMode = Animator::UpdateMode::UnscaledTime;
+  // The only state: showing the effect (re-enabling the animator) starts it. Two turns of the
+  // wrench per second, as if tightening a bolt.
+  work->AddState("VehicleWork", 0.5f, true, [](GameObject& go, float t) {
+    go.transform().SetLocalEulerAngles(Vector3(0, 0, 25 * std::sin(t * 2 * 3.14159265f)));
+  });
+  work->SetEnabled(false);
+  gm.vehicleWorkAnimator = work;
+  gm.repairHealthEffect = &banner->gameObject();
+  banner->gameObject().SetActive(false);
+}
+
+// The revive offer: a countdown ring around the seconds left, the ad-paid revive and the decline.
+void BuildReviveOffer(UiBuilder& ui, GameManger& gm) {
+  GameObject* offer = gm.rivivePanel;
+  if (!offer) {
+    Debug::LogWarning("The fail panel has no revive offer: a crash goes straight to the fail screen");
+    return;
+  }
+  Label(ui, offer, "Subtitle", UiRect::TopBand(90, 470), "Watch a short ad to drive on", 44,
+        Color::Hex("#D6E4F0"));
+  Image* disc = ui.AddImage(offer, "Disc", UiRect::At(anchor::Center, {0, 40}, {340, 340}),
+                            Sprite::FromShape("revive_disc", SpriteShape::Circle, {128, 128}), kInk);
+  disc->raycastTarget = false;
+  disc->transform().SetAsFirstSibling();
+  if (Image* fill = gm.riviveTimerFill) {
+    fill->sprite = Sprite::FromShape("revive_ring", SpriteShape::Ring, {128, 128}, 0.14f);
+    fill->fillOrigin = Image::kOriginTop;
+    fill->fillClockwise = false;
+    fill->raycastTarget = false;
+    UiRect::At(anchor::Center, {0, 40}, {320, 320}).ApplyTo(*fill->GetComponent<RectTransform>());
+  }
+  if (Text* count = gm.countdownReviveText) UiRect::At(anchor::Center, {0, 40}, {300, 200}).ApplyTo(*count->GetComponent<RectTransform>());
+
+  GameManger* g = &gm;
+  Button* revive = ui.AddButton(offer, "ReviveButton", UiRect::At(anchor::Bottom, {0, 430}, {560, 170}), "REVIVE",
+                                nullptr, kButton, 56);
+  Image* adTag = ui.AddImage(revive, "AdTag", UiRect::At(anchor::TopRight, {14, 14}, {96, 56}), nullptr, kInk);
+  adTag->raycastTarget = false;
+  Label(ui, adTag, "Text", UiRect::Fill(), "AD", 32, kButton);
+  revive->onClick.AddListener(g, [g] { g->ReviveByRewardAD(); });
+  Button* decline = ui.AddButton(offer, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 250}, {420, 110}),
+                                 "NO, THANKS", nullptr, Color{1, 1, 1, 0.12f}, 40, kWhite);
+  decline->onClick.AddListener(g, [g] { g->ShutDownRivive(); });
+}
+
+// The garage shows its own smoke for a broken vehicle, sized per type as the road vehicle's is.
+void BuildShopSmoke(World& world) {
+  CarShop* shop = CarShop::instance;
+  if (!shop) return;
+  GameObject* root = shop->needMaintenanceParticles;
+  if (!root) {
+    root = world.CreateGameObject("ShopSmoke");
+    root->SetActive(false);
+    shop->needMaintenanceParticles = root;
+  }
+  if (root->GetComponent<DamageParticles>()) return;  // the garage brought its own
+  auto* damage = root->AddComponent<DamageParticles>();
+  struct Puff {
+    const char* name;
+    Vector3 at;
+    Handle<GameObject>* slot;
+  } puffs[] = {{"ScooterSmokes", {0, 1.0f, 0.4f}, &damage->scooterSmokes},
+               {"CarSmokes", {0, 1.0f, 1.6f}, &damage->carSmokes},
+               {"TruckSmokes", {0, 2.2f, 2.6f}, &damage->truckSmokes}};
+  for (const Puff& p : puffs) {
+    GameObject* go = world.CreateGameObject(p.name, &root->transform());
+    go->transform().localPosition = p.at;
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->loop = true;
+    ps->duration = 1;
+    ps->burstCount = 0;
+    ps->rateOverTime = 30;
+    ps->startLifetime = 0.8f;
+    ps->startSpeed = 1.2f;
+    ps->startSize = 0.5f;
+    ps->gravity = -0.5f;
+    ps->color = Color::Hex("#555555C0");
+    ps->useUnscaledTime = true;  // the garage may be open on a frozen win screen
+    go->SetActive(false);
+    *p.slot = go;
+  }
+}
+
+}  // namespace
+
+void BuildHealth(const SceneContext& ctx) {
+  GameManger& gm = ctx.gm;
+  UiBuilder ui(ctx.world);
+  SpritePtr wrench = WrenchSprite();
+
+  gm.healthPointTemplate = HeartPointPrefab();
+  BuildRepairButton(ui, gm, wrench);
+  BuildRepairEffect(ui, ctx, wrench);
+  BuildReviveOffer(ui, gm);
+  BuildShopSmoke(ctx.world);
+
+  // Right after a revive the body glows white-blue for the grace time.
+  auto glow = Material::Create("revive_glow", Color{0.75f, 0.9f, 1, 1});
+  glow->emission = Color{0.35f, 0.55f, 0.8f, 1};
+  gm.riviveMeshMat = {glow};
+
+  if (GameObject* notice = gm.carNeedMaintenanceObj) {
+    Image* icon = ui.AddImage(notice, "Wrench", UiRect::At(anchor::Left, {24, 0}, {110, 110}), wrench, kWhite);
+    icon->raycastTarget = false;
+  }
+}
+
 }  // namespace health_scene

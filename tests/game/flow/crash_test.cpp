@@ -64,7 +64,8 @@ TEST_F(FlowTest, CrashSequence) {
   EXPECT_FALSE(Shown(gm().gameplayPanel));
   EXPECT_EQ(Time::timeScale(), 0.0f);
   EXPECT_FALSE(blastHandle) << "the explosion copy is destroyed with the fail screen";
-  EXPECT_TRUE(Shown(gm().failScreen));
+  EXPECT_TRUE(Shown(gm().rivivePanel)) << "the revive offer comes before the plain fail screen";
+  EXPECT_FALSE(Shown(gm().failScreen));
   EXPECT_EQ(h().SaveCount(), 0) << "a level start and a crash never flush the store";
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+// The real scene "Game" in the headless harness, for the vehicle's health, its repair and the revive.
+// Saved keys can be written before the scene starts, and the game's statics start cleared, as in a
+// new process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/HealthPoint.h"
+#include "game/flow/SavedKeys.h"
+#include "game/scene/GameScene.h"
+
+class HealthTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+
+  // A returning player; `before` runs after the build and before the scene starts.
+  void Boot(const std::function<void()>& before = {}) {
+    h_ = std::make_unique<dt::Harness>();
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    SetPref(SavedKeys::FirstTime, 1);
+    if (before) before();
+    h_->Step();
+  }
+  void StartLevel() {
+    gm().Play();
+    h().StepSeconds(1.1);
+    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  }
+  // A crash, up to the revive offer (the three seconds of the wreck are over).
+  void CrashToOffer() {
+    gm().StartCoroutine(gm().GameOver(true));
+    h().StepSeconds(3.05);
+    ASSERT_TRUE(Shown(gm().rivivePanel));
+  }
+
+  dt::Harness& h() { return *h_; }
+  GameManger& gm() { return *GameManger::instance; }
+  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
+  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
+  // What the button's tap runs. Other screens of a fresh scene (a first-run prompt, the tutorial's
+  // dimmer) may lie over the control; whether a player reaches it is the autoplay's question.
+  static void Click(const dt::GameObject* go) {
+    auto* button = go ? go->GetComponent<dt::Button>() : nullptr;
+    ASSERT_TRUE(button) << "no button";
+    button->onClick.Invoke();
+  }
+  int FilledIcons() {
+    int n = 0;
+    for (auto& p : gm().healthPointList)
+      if (p && p->hpFill && p->hpFill->activeSelf()) ++n;
+    return n;
+  }
+
+  std::unique_ptr<dt::Harness> h_;
+};

@@ -1,0 +1,53 @@
+// Repair for coins from the home screen's repair button, and its refusal without enough coins.
+#include "engine/fx/Animator.h"
+#include "game/driving/PlayerController.h"
+#include "game/orders/OrderMassageHandler.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "health_fixture.h"
+
+using namespace dt;
+
+TEST_F(HealthTest, RepairButtonPaysForAFullRepair) {
+  Boot([] {
+    SetPref(SavedKeys::VehicleHealth(0), 0);
+    SetPref(SavedKeys::Coin, 500);
+  });
+  h().StepSeconds(0.5);
+  ASSERT_TRUE(Shown(gm().maintenanceVehicleShopButton));
+
+  Click(gm().maintenanceVehicleShopButton);
+  EXPECT_EQ(Pref(SavedKeys::Coin), 300);
+  EXPECT_EQ(Pref(SavedKeys::VehicleHealth(0), -1), 3);
+  EXPECT_EQ(gm().remainingHealth, 3);
+  EXPECT_EQ(FilledIcons(), 3);
+  EXPECT_FALSE(Shown(gm().maintenanceVehicleShopButton));
+  EXPECT_FALSE(PlayerController::instance->needMaintenanceParticles->activeSelf());
+  EXPECT_FALSE(gm().carShopButton->transform().GetChild(0)->gameObject().activeSelf());
+  EXPECT_TRUE(Shown(gm().repairHealthEffect));
+  EXPECT_TRUE(gm().vehicleWorkAnimator->enabled());
+  EXPECT_TRUE(gm().vehicleWorkAnimator->GetCurrentAnimatorStateInfo(0).IsName("VehicleWork"));
+
+  h().StepSeconds(0.5);
+  EXPECT_TRUE(Shown(OrderMassageHandler::instance->om_Parent)) << "the orders come back once it can drive";
+  h().StepSeconds(1.6);
+  EXPECT_FALSE(Shown(gm().repairHealthEffect));
+  EXPECT_FALSE(gm().vehicleWorkAnimator->enabled());
+
+  StartLevel();  // the repaired vehicle drives
+}
+
+TEST_F(HealthTest, RepairWithoutEnoughCoinsChangesNothing) {
+  Boot([] {
+    SetPref(SavedKeys::VehicleHealth(0), 0);
+    SetPref(SavedKeys::Coin, 199);
+  });
+  int vibrations = h().platform().vibrations;
+  LogCapture log;
+  gm().ResetHealthToMax();
+  EXPECT_TRUE(log.ContainsSubstring("Not Enough Cash"));
+  EXPECT_EQ(h().platform().vibrations, vibrations + 1);
+  EXPECT_EQ(Pref(SavedKeys::Coin), 199);
+  EXPECT_EQ(Pref(SavedKeys::VehicleHealth(0), -1), 0);
+  EXPECT_EQ(gm().remainingHealth, 0);
+  EXPECT_FALSE(Shown(gm().repairHealthEffect));
+}
