@@ -190,25 +190,25 @@ void BuildDayBar(const SceneContext& ctx) {
 
   UiBuilder ui(ctx.world);
   // Between the corner buttons, above the order board.
-  Image* panel = ui.AddImage(menu, "DayBar", UiRect::At(anchor::Top, {0, -290}, {700, 236}),
-                             Sprite::FromShape("day_panel", SpriteShape::RoundedRectangle, Vector2(700, 236), 0.18f),
+  Image* panel = ui.AddImage(menu, "DayBar", UiRect::At(anchor::Top, {0, -290}, {660, 236}),
+                             Sprite::FromShape("day_panel", SpriteShape::RoundedRectangle, Vector2(660, 236), 0.18f),
                              kPanel);
   bar->dayDisplay = Label(ui, panel, "Title", UiRect::TopBand(60, 10), "DAY 1", 48, kButton);
-  GameObject* row = &ui.AddEmpty(panel, "Track", UiRect::At(anchor::Center, {0, 4}, {700, 100}))->gameObject();
+  GameObject* row = &ui.AddEmpty(panel, "Track", UiRect::At(anchor::Center, {0, 4}, {660, 100}))->gameObject();
   // The line the indicators sit on, from today's badge to tomorrow's.
-  ui.AddImage(row, "Line", UiRect::At(anchor::Center, {0, 0}, {560, 8}), nullptr, Color::Hex("#3A4B5E"));
-  bar->fromText = DayBadge(ui, row, "From", {-300, 0}, kButton);
-  bar->toText = DayBadge(ui, row, "To", {300, 0}, Color::Hex("#5C6F84"));
-  GameObject* indicators = &ui.AddEmpty(row, "Indicators", UiRect::At(anchor::Center, {0, 0}, {480, 100}))->gameObject();
+  ui.AddImage(row, "Line", UiRect::At(anchor::Center, {0, 0}, {540, 8}), nullptr, Color::Hex("#3A4B5E"));
+  bar->fromText = DayBadge(ui, row, "From", {-270, 0}, kButton);
+  bar->toText = DayBadge(ui, row, "To", {270, 0}, Color::Hex("#5C6F84"));
+  GameObject* indicators = &ui.AddEmpty(row, "Indicators", UiRect::At(anchor::Center, {0, 0}, {420, 100}))->gameObject();
   indicators->AddComponent<IndicatorRow>();
   bar->lvlIndicatorContainer = indicators;
 
   GameObject* rides = &ui.AddEmpty(panel, "Rides", UiRect::BottomBand(56, 10))->gameObject();
-  ui.AddImage(rides, "Icon", UiRect::At(anchor::Center, {-190, 0}, {48, 48}), scene_assets::Picture("icon_ride"));
-  Label(ui, rides, "Text", UiRect::Fill(0, 0, 0, 0), "Deliver orders, then refuel", 34, kMuted);
+  ui.AddImage(rides, "Icon", UiRect::At(anchor::Center, {-250, 0}, {48, 48}), scene_assets::Picture("icon_ride"));
+  Label(ui, rides, "Text", UiRect::At(anchor::Center, {24, 0}, {480, 56}), "Deliver orders, then refuel", 34, kMuted);
   GameObject* refuel = &ui.AddEmpty(panel, "Refuel", UiRect::BottomBand(56, 10))->gameObject();
-  ui.AddImage(refuel, "Icon", UiRect::At(anchor::Center, {-200, 0}, {52, 52}), FuelSign());
-  Label(ui, refuel, "Text", UiRect::Fill(0, 0, 0, 0), "Refuel to end the day!", 36, kFuel);
+  ui.AddImage(refuel, "Icon", UiRect::At(anchor::Center, {-230, 0}, {52, 52}), FuelSign());
+  Label(ui, refuel, "Text", UiRect::At(anchor::Center, {24, 0}, {440, 56}), "Refuel to end the day!", 36, kFuel);
   refuel->SetActive(false);
   bar->ridesStuff = {rides};
   bar->refuelingStuff = {refuel};
