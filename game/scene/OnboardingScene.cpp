@@ -1,5 +1,260 @@
+// The first-time player's screens: the tutorial's hands, objective and highlight, the name panel,
+// the welcome panel, the win celebration and the daily reward.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/fx/Animator.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Ui.h"
+#include "game/content/ContentTypes.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/WinAnimHandler.h"
+#include "game/flow/WinEffectController.h"
+#include "game/orders/OrderButton.h"
+#include "game/orders/OrderMassageHandler.h"
+#include "game/progression/TutorialController.h"
+#include "game/progression/UserManager.h"
+#include "game/progression/WelcomeScreenHandler.h"
 #include "game/scene/FeatureScenes.h"
+#include "game/scene/SceneAssets.h"
+
+using namespace dt;
 
 namespace onboarding_scene {
-void BuildOnboarding(const SceneContext&) {}
+namespace {
+
+const Color kPanel = Color::Hex("#1B2838E6");
+const Color kButton = Color::Hex("#F5B942");
+const Color kWhite{1, 1, 1, 1};
+const Color kSoft = Color::Hex("#AEB6BF");
+
+SpritePtr HandPicture() { return scene_assets::Picture("hand", SpriteShape::Circle); }
+
+// A pointing hand that bobs towards what it points at, in real time, so it also moves on a frozen
+// screen. `direction` is the way it bobs (down: (0, -1)).
+void Bob(GameObject& hand, Vector2 direction, float distance = 22) {
+  auto* rt = hand.GetComponent<RectTransform>();
+  if (!rt || hand.GetComponent<Animator>()) return;
+  Handle<RectTransform> rect(rt);
+  Vector2 base = rt->anchoredPosition;
+  auto* anim = hand.AddComponent<Animator>();
+  anim->updateMode = Animator::UpdateMode::UnscaledTime;
+  anim->AddState("Bob", 0.9f, true, [rect, base, direction, distance](GameObject&, float t) {
+    if (!rect) return;
+    float k = 0.5f - 0.5f * std::cos(t * 6.2831853f);
+    rect->anchoredPosition = base + direction * (distance * k);
+  });
+}
+
+Image* Hand(UiBuilder& ui, UiParent parent, const char* name, UiRect rect, Vector2 bobDirection) {
+  Image* hand = ui.AddImage(parent, name, rect, HandPicture());
+  hand->raycastTarget = false;
+  Bob(hand->gameObject(), bobDirection);
+  hand->gameObject().SetActive(false);
+  return hand;
+}
+
+Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 48) {
+  return ui.AddButton(parent, std::move(name), rect, std::move(text), nullptr, kButton, size);
+}
+
+// ---- tutorial
+
+void BuildTutorial(const SceneContext& ctx) {
+  GameManger& gm = ctx.gm;
+  TutorialController* tc = ctx.world.FindObjectOfType<TutorialController>();  // instances are published in Awake, after the build
+  if (!tc) {
+    Debug::LogError("The scene has no tutorial controller: the first level is not guided");
+    return;
+  }
+  UiBuilder ui(ctx.world);
+  tc->instruction = ctx.content.settings.tutorial.instruction;
+
+  // The objective popup sits over the fade; it never catches a tap meant for the controls.
+  if (GameObject* box = tc->objectiveBox) {
+    // Just above the touch pad: below the first card at home, over the pad's edge while driving.
+    if (auto* rt = box->GetComponent<RectTransform>()) UiRect::At(anchor::Bottom, {0, 760}, {900, 150}).ApplyTo(*rt);
+    if (auto* img = box->GetComponent<Image>()) img->raycastTarget = false;
+    if (auto* label = box->GetComponentInChildren<Text>(true)) {
+      tc->objectiveText = label;
+      label->fontSize = 52;
+      label->color = kWhite;
+    }
+    tc->hand = {
+        // Home: over the objective, pointing up at the first card.
+        &Hand(ui, box, "HomeHand", UiRect::At(anchor::Top, {0, 150}, {140, 140}), {0, 1})->gameObject(),
+        // Driving: from the objective down towards the touch pad.
+        &Hand(ui, box, "DriveHand", UiRect::At(anchor::Bottom, {0, -150}, {140, 140}), {0, -1})->gameObject()};
+  } else {
+    Debug::LogWarning("The tutorial has no objective box: its hands and texts are left out");
+  }
+
+  // "Accept" prompt above the highlighted card, drawn over the fade.
+  Image* atd = ui.AddImage(&ctx.canvas, "AcceptOrderMessage", UiRect::At(anchor::Top, {0, -400}, {860, 120}), nullptr,
+                           Color::Hex("#F5B942"));
+  atd->raycastTarget = false;
+  ui.AddLabel(atd, "Text", UiRect::Fill(20, 0, 20, 0), "Tap ACCEPT to take your first order", 46,
+              Color::Hex("#1B2838"));
+  tc->ATD_message = &atd->gameObject();
+  atd->gameObject().SetActive(false);
+
+  // Each order card carries its highlight and a bobbing hand; the board makes cards from this template.
+  if (auto* board = ctx.world.FindObjectOfType<OrderMassageHandler>(); board && board->orderMessageTemplate) {
+    Prefab base = board->orderMessageTemplate;
+    board->orderMessageTemplate = Prefab(base.name(), [base](GameObject& root) {
+      base.Build(root);
+      auto* card = root.GetComponent<OrderButton>();
+      if (!card) return;
+      auto* highlight = root.AddComponent<TutorialHighlight>();
+      highlight->SetEnabled(false);
+      card->tutorialHighlight = highlight;
+      if (GameObject* hand = card->hand) Bob(*hand, {0.7f, -0.7f}, 18);
+    });
+  }
+
+  // The shop button's highlight and hand, for the hint after the first win.
+  if (GameObject* shop = gm.carShopButton) {
+    auto* highlight = shop->AddComponent<TutorialHighlight>();
+    highlight->padding = 24;
+    highlight->SetEnabled(false);
+    gm.shopButtonHighlight = shop;
+    gm.shopButtonHand = &Hand(ui, shop, "TutorialHand", UiRect::At(anchor::Top, {0, 150}, {130, 130}), {0, -1})->gameObject();
+  }
+
+  // The level-win coins and the shop hint come with the win screen's way on.
+  for (auto& b : gm.noThanksButton)
+    if (b)
+      if (auto* button = b->GetComponent<Button>())
+        button->onClick.AddListener(tc, [tc] { tc->AtLevelWin(); });
+}
+
+// ---- player name and welcome
+
+// A person's head and shoulders, the name badge's picture.
+SpritePtr PersonPicture() {
+  static SpritePtr pic = Sprite::Draw("person", 64, 64, [](float u, float v) {
+    float hx = u - 0.5f, hy = v - 0.66f, bx = u - 0.5f, by = v - 0.05f;
+    bool head = hx * hx + hy * hy < 0.04f;
+    bool body = bx * bx / 0.13f + by * by / 0.2f < 1 && v < 0.42f;
+    return head || body ? Color{1, 1, 1, 1} : Color{1, 1, 1, 0};
+  });
+  return pic;
+}
+
+void BuildName(const SceneContext& ctx) {
+  GameManger& gm = ctx.gm;
+  UiBuilder ui(ctx.world);
+  auto* users = ctx.world.CreateGameObject("UserManager")->AddComponent<UserManager>();
+
+  // Home: a badge with the player's name.
+  if (GameObject* menu = gm.menuPanel) {
+    Image* badge = ui.AddImage(menu, "NameBadge", UiRect::At(anchor::Top, {0, -165}, {460, 80}), nullptr, kPanel);
+    badge->raycastTarget = false;
+    Image* icon = ui.AddImage(badge, "Icon", UiRect::At(anchor::Left, {16, 0}, {60, 60}), PersonPicture());
+    icon->raycastTarget = false;
+    Text* name = ui.AddLabel(badge, "Name", UiRect::Fill(90, 0, 16, 0), "", 42, kWhite, TextAnchor::MiddleLeft);
+    name->richText = true;
+    gm.userNameDisplay.emplace_back(name);
+  }
+  // The win screen congratulates the player by name.
+  if (GameObject* win = gm.levelWinPanel) {
+    ui.AddLabel(win, "WellDone", UiRect::TopBand(70, 480), "Well done,", 44, kSoft);
+    gm.userNameDisplay.emplace_back(ui.AddLabel(win, "PlayerName", UiRect::TopBand(90, 550), "", 64, kButton));
+  }
+
+  // The name panel: a title, the field made with the panel, the result line and the confirm button.
+  GameObject* panel = gm.userPanel;
+  if (!panel) {
+    Debug::LogWarning("The scene has no name panel: the player's name cannot be registered");
+    return;
+  }
+  ui.AddLabel(panel, "Title", UiRect::At(anchor::Center, {0, 420}, {900, 120}), "WELCOME, DRIVER!", 80, kButton);
+  ui.AddLabel(panel, "Question", UiRect::At(anchor::Center, {0, 280}, {900, 90}), "What should the customers call you?",
+              42, kWhite);
+  if (Text* result = gm.validationText) {
+    result->color = kButton;
+    result->gameObject().SetActive(false);
+  }
+  WelcomeScreenHandler* welcome = gm.GetComponent<WelcomeScreenHandler>();
+  Button* confirm = Btn(ui, panel, "ConfirmButton", UiRect::At(anchor::Center, {0, -220}, {520, 160}), "OK");
+  confirm->onClick.AddListener(users, [users, welcome] {
+    users->RegisterName();
+    // A name just taken opens the welcome panel, once.
+    if (welcome && PlayerPrefs::HasKey(SavedKeys::UserName) && PlayerPrefs::GetInt(SavedKeys::WelcomeScreen) == 0)
+      welcome->DisplayWelcomePanel();
+  });
+
+  // The welcome panel, over the name panel's place.
+  Image* wp = ui.AddPanel(&ctx.canvas, "WelcomePanel", kPanel);
+  GameObject* welcomePanel = &wp->gameObject();
+  ui.AddLabel(wp, "Title", UiRect::At(anchor::Center, {0, 520}, {900, 120}), "WELCOME TO TOWN,", 64, kWhite);
+  gm.userNameDisplay.emplace_back(
+      ui.AddLabel(wp, "PlayerName", UiRect::At(anchor::Center, {0, 410}, {900, 110}), "", 80, kButton));
+  ui.AddLabel(wp, "Body", UiRect::At(anchor::Center, {0, 130}, {880, 360}),
+              "Take orders from the board,\nhold the pad to drive,\npick up your customer\nand drop them off.\n\n"
+              "Mind the traffic!",
+              46, kWhite);
+  Handle<GameObject> wpHandle(welcomePanel);
+  Btn(ui, wp, "StartButton", UiRect::At(anchor::Center, {0, -300}, {520, 160}), "LET'S GO")
+      ->onClick.AddListener(users, [wpHandle] {
+        if (wpHandle) wpHandle->SetActive(false);
+      });
+  welcomePanel->SetActive(false);
+  if (welcome) welcome->welcomePanel = welcomePanel;
+
+  // The name and welcome panels cover the tutorial's fade and prompts.
+  panel->transform().SetAsLastSibling();
+  welcomePanel->transform().SetAsLastSibling();
+}
+
+// ---- win celebration
+
+void BuildWinCelebration(const SceneContext& ctx) {
+  GameManger& gm = ctx.gm;
+  UiBuilder ui(ctx.world);
+  // Fireworks at every level's last drop-off, kept off until something sets them off.
+  size_t count = std::min(gm.levels.size(), ctx.content.levels.size());
+  for (size_t i = 0; i < count; ++i) {
+    GameObject* level = gm.levels[i];
+    const auto& data = ctx.content.levels[i];
+    if (!level || data.passengers.empty()) continue;
+    GameObject* spot = ctx.world.CreateGameObject("WinEffect", &level->transform());
+    spot->transform().SetPosition(data.passengers.back().dropStop);
+    auto* trigger = spot->AddComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = Vector3(6, 4, 6);
+    auto* effects = spot->AddComponent<WinEffectController>();
+    const char* colours[] = {"#F1C40F", "#E74C3C", "#3498DB"};
+    for (int k = 0; k < 3; ++k) {
+      GameObject* burst = ctx.world.CreateGameObject("Firework", &spot->transform());
+      burst->transform().localPosition = Vector3(float(k - 1) * 2.5f, 5, 0);
+      auto* fx = burst->AddComponent<ParticleSystem>();
+      fx->color = Color::Hex(colours[k]);
+      fx->useUnscaledTime = true;
+      effects->effects.emplace_back(fx);
+    }
+  }
+
+  // The win screen's quiet way back to driving, held back for two seconds of game time.
+  if (GameObject* win = gm.levelWinPanel) {
+    GameManger* g = &gm;
+    Button* keep = ui.AddButton(win, "KeepDrivingButton", UiRect::At(anchor::Bottom, {0, 90}, {420, 110}),
+                                "KEEP DRIVING", nullptr, Color::Hex("#3498DB"), 38);
+    keep->onClick.AddListener(g, [g] { g->ContinueMission(); });
+    auto* hold = win->AddComponent<WinAnimHandler>();
+    hold->onThanksBtn = &keep->gameObject();
+  }
+}
+
+}  // namespace
+
+void BuildOnboarding(const SceneContext& ctx) {
+  BuildTutorial(ctx);
+  BuildName(ctx);
+  BuildWinCelebration(ctx);
+}
 }  // namespace onboarding_scene

@@ -1,0 +1,76 @@
+#pragma once
+// The real scene "Game" in the headless harness for the first-time player's screens. Saved keys are
+// written before the scene starts (Boot's `before`); the game's statics start cleared, as in a new
+// process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/orders/OrderButton.h"
+#include "game/orders/OrderMassageHandler.h"
+#include "game/progression/TutorialController.h"
+#include "game/scene/GameScene.h"
+
+class OnboardingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+
+  void Boot(const std::function<void()>& before = {}) {
+    h_ = std::make_unique<dt::Harness>();
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    // The ad consent prompt is the ads' own first-run screen, answered here.
+    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
+    if (before) before();
+    h_->Step(2);  // scene start, then the steps the tutorial waits a frame for
+  }
+  // A player who has been here before and gave a name, still before the first win.
+  static void Returning() {
+    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
+  }
+
+  dt::Harness& h() { return *h_; }
+  static GameManger& gm() { return *GameManger::instance; }
+  static TutorialController& tutorial() { return *TutorialController::instance; }
+  static OrderMassageHandler& board() { return *OrderMassageHandler::instance; }
+  static bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
+  static OrderButton* Card(size_t i) {
+    auto& cards = board().instantiatedOrder;
+    return i < cards.size() && cards[i] ? cards[i]->GetComponent<OrderButton>() : nullptr;
+  }
+  // The cards play their reveal one after another.
+  void Reveal() { h().StepSeconds(0.4 * double(board().instantiatedOrder.size()) + 0.2); }
+  // What a press at the widget's centre would hit first.
+  static dt::GameObject* TopmostAt(const dt::GameObject& widget) {
+    auto hits = dt::EventSystem::Current()->RaycastAll(dt::Harness::CenterOf(widget));
+    return hits.empty() ? nullptr : hits.front().gameObject;
+  }
+  // Keys typed into the focused field, one frame.
+  void Type(const std::string& text) {
+    dt::Input::AddTyped(text);
+    h().Step();
+  }
+
+  std::unique_ptr<dt::Harness> h_;
+};
