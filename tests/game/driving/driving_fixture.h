@@ -70,6 +70,7 @@ class DrivingTest : public ::testing::Test {
     h_->RegisterScene("Game", BuildGameScene);
     h_->LoadScene("Game");
     dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the pad
     if (before) before();
     h_->Step();
   }

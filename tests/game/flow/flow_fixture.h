@@ -38,7 +38,10 @@ class FlowTest : public ::testing::Test {
     h_->Step();
   }
   // A returning player: first-run initialisation already done in an earlier run.
-  static void ReturningPlayer() { dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1); }
+  static void ReturningPlayer() {
+    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the screen
+  }
 
   dt::Harness& h() { return *h_; }
   GameManger& gm() { return *GameManger::instance; }

@@ -43,6 +43,7 @@ class OrdersTest : public ::testing::Test {
     h_->RegisterScene("Game", BuildGameScene);
     h_->LoadScene("Game");
     dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the board
     if (before) before();
     h_->Step(2);  // scene start, then the board the home screen asked for
   }
