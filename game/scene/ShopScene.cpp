@@ -22,6 +22,7 @@
 #include "game/economy/CoinSystem.h"
 #include "game/economy/Gift_Panel.h"
 #include "game/flow/GameManger.h"
+#include "game/orders/OrderMassageHandler.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
 
@@ -118,6 +119,40 @@ T* Find(World& world) {
   return world.FindObjectOfType<T>();
 }
 
+// The garage's 3D view lies under every UI: while it is open, the order board that floats over the
+// home screen steps aside, and comes back as it was when the garage closes.
+class BoardAside : public Component {
+ public:
+  void OnEnable() override {
+    GameObject* board = Board();
+    wasShown_ = board && board->activeSelf();
+    if (board) board->SetActive(false);
+  }
+  void OnDisable() override {
+    if (GameObject* board = Board(); board && wasShown_) board->SetActive(true);
+    wasShown_ = false;
+  }
+
+ private:
+  static GameObject* Board() { return OrderMassageHandler::instance ? OrderMassageHandler::instance->om_Parent.Get() : nullptr; }
+  bool wasShown_ = false;
+};
+
+// The upgrade control steps back while a locked vehicle is on offer: its own shown state is the
+// shop's, so it is its slot that hides.
+class UpgradeSlot : public Component {
+ public:
+  Handle<GameObject> upgrade;
+  std::vector<Handle<GameObject>> buyControls;
+  void LateUpdate() override {
+    if (!upgrade) return;
+    bool buying = false;
+    for (auto& b : buyControls) buying = buying || (b && b->activeSelf());
+    if (auto* image = upgrade->GetComponent<Image>()) image->SetEnabled(!buying);
+    for (Transform* child : upgrade->transform().children()) child->gameObject().SetActive(!buying);
+  }
+};
+
 // ---- pictures drawn here
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -156,6 +191,16 @@ SpritePtr LockSprite() {
     float d = std::min(body, shackle);
     if (keyhole < 0 && body < 0) return Color{0.1f, 0.1f, 0.1f, 1};
     return Color{0.95f, 0.95f, 0.95f, Edge(d)};
+  });
+}
+
+// A tab: a dim rounded bar, or bright with a white rim when selected.
+SpritePtr TabSprite(const char* name, bool selected) {
+  return Sprite::Draw(name, 192, 64, [selected](float u, float v) {
+    float d = BoxDistance(u * 3, v, 1.5f, 0.5f, 1.3f, 0.3f) - 0.18f;
+    float a = Edge(d / 3);
+    if (!selected) return Color{0.55f, 0.55f, 0.6f, a};
+    return Color{1, 1, 1, a};
   });
 }
 
@@ -207,8 +252,9 @@ Garage BuildGarage(World& world) {
   g.models = &models->transform();
 
   GameObject* cam = world.CreateGameObject("GarageCamera", t);
-  cam->transform().localPosition = Vector3(0, 6.5f, -13);
-  cam->transform().SetLocalEulerAngles(Vector3(12, 0, 0));
+  // Pitched so that the turntable sits in the window between the top bar and the info panel.
+  cam->transform().localPosition = Vector3(0, 5.6f, -14.5f);
+  cam->transform().SetLocalEulerAngles(Vector3(27, 0, 0));
   auto* camera = cam->AddComponent<Camera>();
   camera->depth = 10;  // over the town's cameras while the garage is open
   camera->fieldOfView = 55;
@@ -288,7 +334,11 @@ Prefab ButtonTemplate() {
     Image* lockCover = ui.AddImage(&root, "Lock", UiRect::Fill(), nullptr, Color{0, 0, 0, 0.45f});
     auto* lockButton = lockCover->gameObject().AddComponent<Button>();
     lockButton->targetGraphic = lockCover;
-    lockButton->onClick.AddListener(action, [action] { action->UnlockSelect(); });
+    // Viewing first, so the speed label shows this vehicle too; then the buy controls.
+    lockButton->onClick.AddListener(action, [action] {
+      action->OnSlection();
+      action->UnlockSelect();
+    });
     Image* lockIcon = ui.AddImage(lockCover, "Icon", UiRect::At(anchor::TopRight, {-10, -10}, {64, 64}), lock);
     lockIcon->raycastTarget = false;
     action->lockButton = &lockCover->gameObject();
@@ -316,13 +366,15 @@ float TopSpeed(const GameManger& gm) {
   return top;
 }
 
-void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, CarShop& shop, const Garage& garage) {
+void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, CarShop& shop, const Garage& garage) {
   GameManger& gm = ctx.gm;
   World& world = ctx.world;
   CarShop* s = &shop;
 
-  GameObject* panel = &ui.AddEmpty(&ctx.canvas, "ShopPanel")->gameObject();
-  shop.shopPanel = Hidden(panel);
+  GameObject* panel = &ui.AddEmpty(&canvas, "ShopPanel")->gameObject();
+  panel->SetActive(false);
+  panel->AddComponent<BoardAside>();
+  shop.shopPanel = panel;
   shop.garadge = garage.root;
 
   // Top bar: back, title, balance.
@@ -334,6 +386,8 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, CarShop& shop, cons
                              scene_assets::Picture("coin", SpriteShape::Circle), kPanel);
   if (CoinSystem* c = Find<CoinSystem>(world)) c->coinText.emplace_back(Label(ui, coins, "Amount", UiRect::Fill(90, 0, 10, 0), "0", 52));
 
+  // Everything below the turntable's window is solid, so nothing of the home screen shows through.
+  ui.AddImage(panel, "Backdrop", UiRect::BottomBand(1140), nullptr, kPanelSolid);
   // Below the turntable: speed, upgrade and the price of a locked vehicle.
   Image* info = ui.AddImage(panel, "Info", UiRect::At(anchor::Bottom, {0, 900}, {1040, 230}), nullptr, kPanel);
   shop.carSpeedDisplayText = Label(ui, info, "Speed", UiRect::At(anchor::TopLeft, {30, -20}, {560, 70}), "Speed: 0kmh", 48);
@@ -353,6 +407,8 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, CarShop& shop, cons
   costCoin->raycastTarget = false;
   shop.vehicleUpgradeCost = Label(ui, upgrade, "Cost", UiRect::At(anchor::BottomLeft, {110, 12}, {200, 70}), "0", 48, kButton);
   shop.vehicleUpgradeButton = Hidden(&upgrade->gameObject());
+  auto* slot = info->gameObject().AddComponent<UpgradeSlot>();
+  slot->upgrade = &upgrade->gameObject();
 
   // The action row: drive an owned vehicle, or buy (coins or an ad) a locked one.
   UiRect action = UiRect::At(anchor::Bottom, {0, 730}, {620, 150});
@@ -360,6 +416,7 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, CarShop& shop, cons
   shop.globalBuyButton = Hidden(&ui.AddButton(panel, "BuyButton", action, "BUY", nullptr, kButton, 64)->gameObject());
   shop.rewardAdBuyButton =
       Hidden(&ui.AddButton(panel, "RewardAdBuyButton", action, "WATCH AD", nullptr, kBlue, 64)->gameObject());
+  slot->buyControls = {shop.globalBuyButton, shop.rewardAdBuyButton};
   Image* hand = ui.AddImage(panel, "DriveHand", UiRect::At(anchor::Bottom, {220, 640}, {140, 140}),
                             scene_assets::Picture("hand", SpriteShape::Circle));
   hand->raycastTarget = false;
@@ -370,8 +427,7 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, CarShop& shop, cons
   const char* tabNames[] = {"SCOOTERS", "CARS", "TRUCKS"};
   Handle<GameObject>* containers[] = {&shop.buyBikeButtonContainer, &shop.buyCarButtonContainer,
                                       &shop.buyTruckButtonContainer};
-  SpritePtr normal = Sprite::FromShape("shop_tab", SpriteShape::RoundedRectangle, {320, 110}, 0.3f);
-  SpritePtr highlighted = Sprite::FromShape("shop_tab_on", SpriteShape::Rectangle, {320, 110});
+  SpritePtr normal = TabSprite("shop_tab", false), highlighted = TabSprite("shop_tab_on", true);
   for (int i = 0; i < 3; ++i) {
     Button* tab = ui.AddButton(lower, std::string("Tab") + tabNames[i],
                                UiRect::At(anchor::TopLeft, {30 + float(i) * 345, -24}, {330, 110}), tabNames[i],
@@ -453,10 +509,10 @@ void BuildGiftBar(UiBuilder& ui, GameManger& gm, CarShop& shop) {
 }
 
 // The tap-to-open gift and the claim panel under one holder, the shop's claim panel.
-void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, CarShop& shop) {
+void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, CarShop& shop) {
   GameManger& gm = ctx.gm;
   CarShop* s = &shop;
-  GameObject* holder = &ui.AddEmpty(&ctx.canvas, "CarClaimPanel")->gameObject();
+  GameObject* holder = &ui.AddEmpty(&canvas, "CarClaimPanel")->gameObject();
   holder->SetActive(false);
   shop.carClaimPanel = holder;
   auto* gift = holder->AddComponent<Gift_Panel>();
@@ -582,9 +638,9 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, CarShop& shop) {
 }
 
 // The first drive of a new vehicle: a banner and confetti over the home screen.
-void BuildCelebration(UiBuilder& ui, const SceneContext& ctx, CarShop& shop) {
+void BuildCelebration(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, CarShop& shop) {
   GameManger& gm = ctx.gm;
-  Image* banner = ui.AddImage(&ctx.canvas, "NewCarDriveNotification", UiRect::At(anchor::Center, {0, 420}, {960, 220}),
+  Image* banner = ui.AddImage(&canvas, "NewCarDriveNotification", UiRect::At(anchor::Center, {0, 420}, {960, 220}),
                               nullptr, Color::Hex("#27AE60F2"));
   Label(ui, banner, "Title", UiRect::TopBand(110, 10), "NEW VEHICLE!", 72, kWhite);
   Label(ui, banner, "Text", UiRect::BottomBand(90, 10), "Take it for its first drive", 44, kWhite);
@@ -614,11 +670,13 @@ void BuildShop(const SceneContext& ctx) {
   }
   shop->progressFactor = ctx.content.settings.shop.progressFactor;
   UiBuilder ui(ctx.world);
+  // The garage and the gift screens cover every other screen of the game while they are open.
+  Canvas* canvas = ui.AddCanvas("ShopCanvas", 5);
   Garage garage = BuildGarage(ctx.world);
-  BuildShopScreen(ui, ctx, *shop, garage);
+  BuildShopScreen(ui, ctx, *canvas, *shop, garage);
   BuildGiftBar(ui, ctx.gm, *shop);
-  BuildClaimPanels(ui, ctx, *shop);
-  BuildCelebration(ui, ctx, *shop);
+  BuildClaimPanels(ui, ctx, *canvas, *shop);
+  BuildCelebration(ui, ctx, *canvas, *shop);
 }
 
 }  // namespace shop_scene

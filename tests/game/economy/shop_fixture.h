@@ -1,0 +1,59 @@
+#pragma once
+// One game run in the headless harness with the real scene "Game", for the garage. Saved keys can be
+// written before the scene starts, and the game's statics start cleared for every test.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "game/economy/BuyButtonAction.h"
+#include "game/economy/CarShop.h"
+#include "game/economy/CoinSystem.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/scene/GameScene.h"
+
+class ShopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+  // Builds the scene; `before` runs before the first frame, where a test sets saved keys. The garage
+  // builds its buttons a second after the scene starts; `buttons` waits for them.
+  void Boot(const std::function<void()>& before = {}, bool buttons = true) {
+    h_ = std::make_unique<dt::Harness>();
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    if (before) before();
+    h_->Step();
+    if (buttons) h_->StepSeconds(1.1);
+  }
+  static void ReturningPlayer(int levelProgress = 4) {
+    SetPref(SavedKeys::FirstTime, 1);
+    SetPref(SavedKeys::LevelProgress, levelProgress);
+  }
+
+  dt::Harness& h() { return *h_; }
+  GameManger& gm() { return *GameManger::instance; }
+  CarShop& shop() { return *CarShop::instance; }
+  BuyButtonAction& button(int i) { return *shop().ButtonOf(i); }
+  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+  // Shown by its own flag: the garage's widgets are hidden with the closed garage.
+  static bool On(const dt::Handle<dt::GameObject>& go) { return go && go->activeSelf(); }
+  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
+  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
+  static int Coins() { return Pref(SavedKeys::Coin); }
+
+  std::unique_ptr<dt::Harness> h_;
+};
