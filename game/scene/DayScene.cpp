@@ -331,6 +331,15 @@ void BuildLevelFuel(const LevelContext& ctx) {
   station->fuelStation_Trigger = stationTrigger;
   station->pickPointAnimator = StopMarker(world, *trigger, data.trigger.size.y * 0.5f);
 
+  // A pump sign floating over the stop, so that the player sees from afar where to stand.
+  {
+    UiBuilder ui(world);
+    Canvas* sign = ui.AddWorldCanvas("FuelStopSign", Vector2(160, 160), &trigger->transform());
+    sign->transform().localPosition = Vector3(0, 5.0f, 0);
+    sign->transform().localScale = Vector3(0.02f);
+    ui.AddImage(sign, "Icon", UiRect::Fill(), VehicleSign(), kWhite);
+  }
+
   // The zones around the stop switch the body pitch off and on again.
   for (size_t i = 0; i < data.zones.size(); ++i) {
     GameObject* zone = TriggerVolume(world, stationObject->transform(), "FuelZone", data.zones[i]);
