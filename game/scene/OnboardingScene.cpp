@@ -31,6 +31,7 @@ const Color kPanel = Color::Hex("#1B2838E6");
 const Color kButton = Color::Hex("#F5B942");
 const Color kWhite{1, 1, 1, 1};
 const Color kSoft = Color::Hex("#AEB6BF");
+const Color kSolid = Color::Hex("#1B2838");
 
 SpritePtr HandPicture() { return scene_assets::Picture("hand", SpriteShape::Circle); }
 
@@ -150,9 +151,11 @@ void BuildName(const SceneContext& ctx) {
   UiBuilder ui(ctx.world);
   auto* users = ctx.world.CreateGameObject("UserManager")->AddComponent<UserManager>();
 
-  // Home: a badge with the player's name.
-  if (GameObject* menu = gm.menuPanel) {
-    Image* badge = ui.AddImage(menu, "NameBadge", UiRect::At(anchor::Top, {0, -165}, {460, 80}), nullptr, kPanel);
+  // The order board carries a badge with the player's name: the orders are theirs to choose.
+  auto* board = ctx.world.FindObjectOfType<OrderMassageHandler>();
+  if (GameObject* holder = board ? board->om_Parent.Get() : nullptr) {
+    Image* badge = ui.AddImage(holder, "NameBadge", UiRect::At(anchor::Top, {0, -24}, {460, 80}), nullptr,
+                               Color::Hex("#2C3E50"));
     badge->raycastTarget = false;
     Image* icon = ui.AddImage(badge, "Icon", UiRect::At(anchor::Left, {16, 0}, {60, 60}), PersonPicture());
     icon->raycastTarget = false;
@@ -172,6 +175,8 @@ void BuildName(const SceneContext& ctx) {
     Debug::LogWarning("The scene has no name panel: the player's name cannot be registered");
     return;
   }
+  // Opaque: nothing of the home screen or the tutorial shows through while the name is asked for.
+  if (auto* img = panel->GetComponent<Image>()) img->color = kSolid;
   ui.AddLabel(panel, "Title", UiRect::At(anchor::Center, {0, 420}, {900, 120}), "WELCOME, DRIVER!", 80, kButton);
   ui.AddLabel(panel, "Question", UiRect::At(anchor::Center, {0, 280}, {900, 90}), "What should the customers call you?",
               42, kWhite);
@@ -189,7 +194,7 @@ void BuildName(const SceneContext& ctx) {
   });
 
   // The welcome panel, over the name panel's place.
-  Image* wp = ui.AddPanel(&ctx.canvas, "WelcomePanel", kPanel);
+  Image* wp = ui.AddPanel(&ctx.canvas, "WelcomePanel", kSolid);
   GameObject* welcomePanel = &wp->gameObject();
   ui.AddLabel(wp, "Title", UiRect::At(anchor::Center, {0, 520}, {900, 120}), "WELCOME TO TOWN,", 64, kWhite);
   gm.userNameDisplay.emplace_back(
