@@ -7,17 +7,9 @@
 
 using namespace dt;
 
-namespace {
-// Skips the screens of a first start that are not the garage's (privacy, name, welcome).
-void QuietFirstStart() {
-  PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-  PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
-  PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
-}
-}  // namespace
 
 TEST_F(ShopTest, AFreshPlayerGetsTheCabAsTheFirstGiftAndDrivesItOnTheThirdLevel) {
-  Boot(QuietFirstStart);
+  Boot();
   ASSERT_EQ(Pref(SavedKeys::LevelProgress), 1);
   auto winLevel = [&] {
     gm().Play();

@@ -35,13 +35,21 @@ class ShopTest : public ::testing::Test {
     h_ = std::make_unique<dt::Harness>();
     h_->RegisterScene("Game", BuildGameScene);
     h_->LoadScene("Game");
+    QuietFirstStart();
     if (before) before();
     h_->Step();
     if (buttons) h_->StepSeconds(1.1);
   }
+  // The screens of a first start that are not the garage's (privacy, name, welcome) are done.
+  static void QuietFirstStart() {
+    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
+    dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
+    SetPref(SavedKeys::WelcomeScreen, 1);
+  }
   static void ReturningPlayer(int levelProgress = 4) {
     SetPref(SavedKeys::FirstTime, 1);
     SetPref(SavedKeys::LevelProgress, levelProgress);
+    SetPref(SavedKeys::GuidStatusLevel, 1);  // past the first level's guidance
   }
 
   dt::Harness& h() { return *h_; }

@@ -2,13 +2,11 @@
 // drive, the locked list and the first-drive celebration.
 #include "shop_fixture.h"
 
+#include <algorithm>
+
 #include "engine/ui/Button.h"
 
 using namespace dt;
-
-namespace {
-void Press(const Handle<GameObject>& control) { CarShop::Press(control); }
-}  // namespace
 
 TEST_F(ShopTest, FreshInstallOwnsAndDrivesVehicleZeroAndAimsTheGiftAtTheCab) {
   Boot({}, false);
@@ -29,4 +27,157 @@ TEST_F(ShopTest, FreshInstallOwnsAndDrivesVehicleZeroAndAimsTheGiftAtTheCab) {
     if (gm().vehicleModels[size_t(i)].VehicleType == VehicleTypes::TRUCK) container = &shop().buyTruckButtonContainer;
     EXPECT_EQ(shop().buyButtonList[size_t(i)]->transform().parent(), &(*container)->transform()) << "vehicle " << i;
   }
+}
+
+TEST_F(ShopTest, TheGarageStaysClosedBeforeTheFirstLevelNumber) {
+  Boot([] { SetPref(SavedKeys::FirstTime, 1); });
+  SetPref(SavedKeys::LevelProgress, 0);
+  Text* message = shop().restrictedButtonDisplay;
+  GameObject& holder = message->transform().parent()->gameObject();
+  shop().GarageController(true);
+  EXPECT_FALSE(Shown(shop().shopPanel));
+  EXPECT_TRUE(Shown(gm().menuPanel));
+  EXPECT_TRUE(holder.activeSelf());
+  EXPECT_EQ(message->text, "REQUIRED <color=#ff3333>LEVEL 2</color>");
+  h().StepSeconds(2);
+  message->text = "";
+  shop().GarageController(true);
+  EXPECT_EQ(message->text, "") << "a second press while it shows changes nothing";
+  h().StepSeconds(1.1);
+  EXPECT_FALSE(holder.activeSelf()) << "hidden three seconds after the first press, not the second";
+}
+
+TEST_F(ShopTest, OpeningViewsTheDrivenVehicleAndBackReturnsHome) {
+  Boot([] { ReturningPlayer(); });
+  h().Tap(*gm().carShopButton);
+  ASSERT_TRUE(Shown(shop().shopPanel));
+  EXPECT_TRUE(Shown(shop().garadge));
+  EXPECT_FALSE(Shown(gm().menuPanel));
+  EXPECT_TRUE(Shown(shop().displayModels[0]));
+  EXPECT_TRUE(Shown(shop().driveButton));
+  EXPECT_FALSE(Shown(shop().globalBuyButton));
+  shop().GarageController(false);
+  EXPECT_FALSE(Shown(shop().shopPanel));
+  EXPECT_FALSE(Shown(shop().garadge));
+  EXPECT_TRUE(Shown(gm().menuPanel));
+}
+
+TEST_F(ShopTest, BuyingTakesExactlyThePriceOrNothing) {
+  const int blue = 1;  // a scooter for coins
+  struct Case {
+    int short_;  // coins missing
+    bool bought;
+  } cases[] = {{1, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.short_);
+    Boot([] { ReturningPlayer(); });
+    int price = gm().vehicleModels[blue].vehicleCost;
+    SetPref(SavedKeys::Coin, price - c.short_);
+    shop().GarageController(true);
+    button(blue).UnlockSelect();
+    EXPECT_TRUE(Shown(shop().globalBuyButton));
+    EXPECT_FALSE(Shown(shop().driveButton));
+    EXPECT_EQ(shop().vehicleCostDispaly->text, "$" + std::to_string(price));
+    h().Tap(*shop().globalBuyButton);
+    EXPECT_EQ(Coins(), c.bought ? 0 : price - c.short_);
+    EXPECT_EQ(Pref(SavedKeys::UnlockCar(blue)), c.bought ? 1 : 0);
+    EXPECT_EQ(On(button(blue).lockButton), !c.bought);
+    EXPECT_EQ(Pref(SavedKeys::PlayerCar), c.bought ? blue : 0);
+    EXPECT_EQ(Shown(shop().shopPanel), !c.bought) << "a purchase drives the vehicle and closes the garage";
+    h_.reset();
+  }
+}
+
+TEST_F(ShopTest, ARewardAdVehicleIsOwnedAtOnceWithoutCoins) {
+  const int van = 6;
+  Boot([] { ReturningPlayer(); });
+  ASSERT_TRUE(gm().vehicleModels[van].onWatchAD);
+  EXPECT_TRUE(button(van).isRewardBuy);
+  EXPECT_EQ(button(van).priceTag->text, "REWARD AD");
+  EXPECT_FALSE(button(1).isRewardBuy) << "the first five are sold for coins";
+  SetPref(SavedKeys::Coin, 50);
+  shop().GarageController(true);
+  button(van).UnlockSelect();
+  EXPECT_FALSE(Shown(shop().globalBuyButton));
+  ASSERT_TRUE(Shown(shop().rewardAdBuyButton));
+  h().Tap(*shop().rewardAdBuyButton);
+  EXPECT_EQ(Pref(SavedKeys::UnlockCar(van)), 1);
+  EXPECT_EQ(Coins(), 50);
+  EXPECT_EQ(Pref(SavedKeys::PlayerCar), 0) << "owned, not yet driven";
+  EXPECT_TRUE(Shown(shop().shopPanel));
+  EXPECT_TRUE(Shown(shop().driveButton)) << "the garage now offers to drive it";
+  EXPECT_EQ(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), van), 0);
+}
+
+TEST_F(ShopTest, AVehicleWithoutHealthCannotBeDrivenFromTheGarage) {
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::UnlockCar(1), 1);
+    SetPref(SavedKeys::VehicleHealth(1), 0);
+  });
+  shop().GarageController(true);
+  button(1).OnSlection();
+  EXPECT_FALSE(Shown(shop().driveButton));
+  button(0).OnSlection();
+  EXPECT_TRUE(Shown(shop().driveButton));
+}
+
+TEST_F(ShopTest, DrivingAnOwnedVehicleSelectsItAndCelebratesItsFirstDriveOnce) {
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::UnlockCar(4), 1);
+  });
+  shop().GarageController(true);
+  h().Tap(shop().buttonPanelPairs[1].button->gameObject());  // the cars
+  h().Tap(*shop().buyButtonList[4]);
+  EXPECT_TRUE(On(button(4).selectImage));
+  EXPECT_EQ(button(4).selectImage->GetComponent<Image>()->color, (Color{1, 235.0f / 255, 4.0f / 255, 1}))
+      << "a browsed vehicle is marked yellow";
+  EXPECT_EQ(button(0).selectImage->GetComponent<Image>()->color, (Color{0, 1, 0, 1}));
+  EXPECT_TRUE(On(button(0).selectImage)) << "the driven one keeps its mark";
+  h().Tap(*shop().driveButton);
+  EXPECT_EQ(Pref(SavedKeys::PlayerCar), 4);
+  EXPECT_EQ(Pref(SavedKeys::ShowDriveHandAfterHealth), 1);
+  EXPECT_EQ(gm().currentVehicle, VehicleTypes::CAR);
+  EXPECT_FALSE(Shown(shop().shopPanel));
+  EXPECT_FALSE(On(button(0).selectImage));
+  EXPECT_TRUE(On(button(4).selectImage));
+  EXPECT_TRUE(Shown(shop().newCarDriveNotification));
+  h().StepSeconds(2.1);
+  EXPECT_FALSE(Shown(shop().newCarDriveNotification));
+  EXPECT_EQ(Pref(SavedKeys::FirstTimeDrive(4)), 1);
+
+  shop().OnSelectCar(&button(4));
+  EXPECT_FALSE(Shown(shop().newCarDriveNotification)) << "once per vehicle";
+  shop().OnSelectCar(&button(0));
+  EXPECT_FALSE(Shown(shop().newCarDriveNotification)) << "vehicle 0 is never celebrated";
+  EXPECT_FALSE(PlayerPrefs::HasKey(SavedKeys::FirstTimeDrive(0)));
+}
+
+TEST_F(ShopTest, BuyingTheGiftVehicleRedrawsItOnlyWhileMoreThanOneStaysLocked) {
+  Boot([] { ReturningPlayer(); });
+  // Three locked: buying the gift target draws another locked one.
+  shop().lockCarIndex = {2, 3, 5};
+  SetPref(SavedKeys::CarToDisplay, 3);
+  shop().HandleLockCars(false, 3);
+  EXPECT_EQ(shop().lockCarIndex, (std::vector<int>{2, 5}));
+  EXPECT_NE(Pref(SavedKeys::CarToDisplay), 3);
+  EXPECT_EQ(shop()._carToDisplay, Pref(SavedKeys::CarToDisplay));
+  // Two locked: the target stays on the vehicle just bought.
+  SetPref(SavedKeys::CarToDisplay, 2);
+  shop().HandleLockCars(false, 2);
+  EXPECT_EQ(shop().lockCarIndex, (std::vector<int>{5}));
+  EXPECT_EQ(Pref(SavedKeys::CarToDisplay), 2);
+}
+
+TEST_F(ShopTest, AGiftHandOverDrivesTheVehicleEvenWithoutHealth) {
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::VehicleHealth(3), 0);
+  });
+  button(3).ClaimByMystery();
+  EXPECT_EQ(Pref(SavedKeys::UnlockCar(3)), 1);
+  EXPECT_EQ(Pref(SavedKeys::PlayerCar), 3);
+  EXPECT_FALSE(On(button(3).lockButton));
+  EXPECT_TRUE(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), 3)) << "kept until the next load";
 }
