@@ -1,13 +1,19 @@
 #include "game/orders/NavmeshPathDraw.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/fx/MeshRenderer.h"
+#include "engine/scene/World.h"
 #include "engine/spline/SplineContainer.h"
 #include "game/flow/GameManger.h"
 
 using namespace dt;
 
-void NavmeshPathDraw::LateUpdate() { Rebuild(); }
+void NavmeshPathDraw::LateUpdate() {
+  Rebuild();
+  Draw();
+}
 
 void NavmeshPathDraw::Rebuild() {
   points.clear();
@@ -21,9 +27,71 @@ void NavmeshPathDraw::Rebuild() {
   if (route && route->Length() > 0 && spacing > 0) {
     float start = animator->distance;
     float end = route->NearestDistance(to);
-    // Only forward along the route: the vehicle cannot turn round.
-    for (float d = start + spacing; d < end; d += spacing) points.push_back(route->PositionAtDistance(d) + lifted);
+    // Only forward along the route: the vehicle cannot turn round. Whole multiples of the spacing
+    // keep the points fixed on the road as the vehicle moves.
+    for (float d = (std::floor(start / spacing) + 1) * spacing; d < end; d += spacing)
+      points.push_back(route->PositionAtDistance(d) + lifted);
     if (end > start) points.push_back(route->PositionAtDistance(end) + lifted);
   }
   points.push_back(to + lifted);
+}
+
+Mesh NavmeshPathDraw::ChevronMesh(const std::vector<Vector3>& line, float spacing, float width, float length,
+                                  float thickness) {
+  Mesh m;
+  if (line.size() < 2 || !(spacing > 0)) return WithOneSubmesh(std::move(m), "guide_line");
+  const Vector3 up(0, 1, 0);
+  auto chevron = [&](const Vector3& at, Vector3 f) {
+    f.y = 0;
+    if (glm::length(f) < 1e-4f) return;
+    f = glm::normalize(f);
+    const Vector3 r = glm::cross(up, f);
+    const Vector3 tip = at + f * (length * 0.5f), back = at - f * (length * 0.5f);
+    const Vector3 backR = back + r * (width * 0.5f), backL = back - r * (width * 0.5f), t = f * thickness;
+    const Vector3 below = at - up;
+    AddConvexFace(m, {tip, backR, backR - t, tip - t}, below);
+    AddConvexFace(m, {tip, tip - t, backL - t, backL}, below);
+  };
+  // One chevron every `spacing` of arc length, the first on the second point (the first is the
+  // vehicle itself, which moves) unless the line is a single leg; none on top of the destination.
+  const size_t first = line.size() > 2 ? 1 : 0;
+  float total = 0;
+  for (size_t i = first; i + 1 < line.size(); ++i) total += glm::length(line[i + 1] - line[i]);
+  float next = 0, walked = 0;
+  for (size_t i = first; i + 1 < line.size() && next <= total - length; ++i) {
+    const Vector3 a = line[i], b = line[i + 1];
+    const float seg = glm::length(b - a);
+    if (seg > 1e-5f) {
+      const Vector3 dir = (b - a) / seg;
+      for (; next < walked + seg && next <= total - length; next += spacing) chevron(a + dir * (next - walked), dir);
+    }
+    walked += seg;
+  }
+  return WithOneSubmesh(std::move(m), "guide_line");
+}
+
+void NavmeshPathDraw::Draw() {
+  if (!strip_) {
+    GameObject* go = gameObject().world().CreateGameObject("GuideLineStrip", &transform());
+    if (!material) {
+      material = Material::Create("guide_line", Color::Hex("#3CD6FFE6"));
+      material->unlit = true;
+    }
+    AddMesh(*go, nullptr, {material});
+    strip_ = go;
+  }
+  // World-space vertices under an object held at the origin: the vehicle carries the strip's
+  // object, so it is put back every frame rather than converting each vertex.
+  Transform& t = strip_->transform();
+  t.SetPosition(Vector3(0));
+  t.SetRotation(math::Identity());
+  // The first point is the vehicle: it moves every frame, but chevrons start past it.
+  const bool vehicleOnly = points.size() > 2 && drawn_.size() == points.size() &&
+                           std::equal(points.begin() + 1, points.end(), drawn_.begin() + 1);
+  if (vehicleOnly || points == drawn_) return;
+  drawn_ = points;
+  auto* filter = strip_->GetComponent<MeshFilter>();
+  if (!filter) return;
+  Mesh mesh = ChevronMesh(points, spacing, chevronWidth, chevronLength, chevronThickness);
+  filter->mesh = mesh.TriangleCount() > 0 ? std::make_shared<const Mesh>(std::move(mesh)) : nullptr;
 }

@@ -1,6 +1,138 @@
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Ui.h"
+#include "game/content/ContentTypes.h"
+#include "game/driving/CarBodyShake.h"
+#include "game/driving/Skid_Draw.h"
+#include "game/flow/GameManger.h"
+#include "game/orders/CommentPasser.h"
 #include "game/scene/FeatureScenes.h"
+#include "game/scene/SceneAssets.h"
+#include "game/world/CameraObstruction.h"
+
+using namespace dt;
 
 namespace feel_scene {
-void BuildLevelFeel(const LevelContext&) {}
-void BuildFeel(const SceneContext&) {}
+namespace {
+
+const Color kPanel = Color::Hex("#1B2838E6");
+const Color kWhite{1, 1, 1, 1};
+constexpr float kSeeThrough = 0.28f;  // opacity of a block of houses in the camera's way
+
+GameObject* TriggerAt(World& world, GameObject& parent, const std::string& name, const content::Volume& volume) {
+  GameObject* go = world.CreateGameObject(name, &parent.transform());
+  go->transform().SetPosition(volume.position);
+  auto* box = go->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = volume.size;
+  return go;
+}
+
+void BuildComment(World& world, GameObject& level, const content::CommentTrigger& data) {
+  GameObject* go = TriggerAt(world, level, "Comment_" + data.name, data.volume);
+  auto* passer = go->AddComponent<CommentPasser>();
+  passer->comments = data.comments;
+  passer->isRealWorldCanvas = data.isRealWorldCanvas;
+  passer->isEmoji = data.isEmoji;
+  if (passer->comments.empty()) Debug::LogWarning(Format("Comment trigger {0} has no comments", data.name));
+
+  auto* sound = world.CreateGameObject("Sound", &go->transform())->AddComponent<AudioSource>();
+  sound->playOnAwake = false;
+  sound->clip = scene_assets::Clip("comment_pop");
+  sound->volume = 0.6f;
+  passer->audioSource = sound;
+
+  // The roadside bubble: a speech bubble on a post-height point beside the road.
+  UiBuilder ui(world);
+  Canvas* canvas = ui.AddWorldCanvas("CommentCanvas", {520, 150}, &go->transform());
+  GameObject& bubble = canvas->gameObject();
+  bubble.transform().SetPosition(data.canvas);
+  bubble.transform().localScale = Vector3(0.01f);  // canvas units are centimetres
+  ui.AddImage(&bubble, "Bubble", UiRect::Fill(), scene_assets::Picture("bubble"), Color::Hex("#FFFFFFF0"));
+  ui.AddImage(&bubble, "Tail", UiRect::At(anchor::Bottom, {0, -30}, {60, 60}),
+              Sprite::FromShape("bubble_tail", SpriteShape::Triangle, Vector2(64, 64)), Color::Hex("#FFFFFFF0"))
+      ->transform()
+      .localRotation = math::Euler(0, 0, 180);
+  Text* text = ui.AddLabel(&bubble, "Text", UiRect::Fill(24, 10, 24, 10), "", 44, Color::Hex("#1B2838"));
+  text->resizeTextForBestFit = true;
+  passer->commentDisplayText = text;
+  passer->Canvas = &bubble;
+  bubble.SetActive(false);
+}
+
+// The HUD's two comment styles as separate popups: a text strip and a round emoji bubble. The text
+// strip's label gets the whole strip; the emoji leaves it for a bubble of its own.
+void BuildHudComments(const SceneContext& ctx) {
+  GameManger& gm = ctx.gm;
+  UiBuilder ui(ctx.world);
+  GameObject* hud = gm.gameplayPanel;
+  if (!hud) {
+    Debug::LogError("No gameplay HUD for the comment popups");
+    return;
+  }
+  if (gm.commentTextDisplay) {
+    UiRect::Fill(30, 0, 30, 0).ApplyTo(*gm.commentTextDisplay->GetComponent<RectTransform>());
+    gm.commentTextDisplay->fontSize = 52;
+    gm.commentTextDisplay->resizeTextForBestFit = true;
+  }
+  if (gm.emojiComment) ctx.world.Destroy(&gm.emojiComment->gameObject());
+  Image* bubble = ui.AddImage(hud, "EmojiComment", UiRect::At(anchor::Top, {0, -400}, {230, 230}),
+                              Sprite::FromShape("emoji_bubble", SpriteShape::Circle, Vector2(128, 128)), kPanel);
+  gm.emojiComment = ui.AddImage(bubble, "Emoji", UiRect::Fill(22, 22, 22, 22));
+  bubble->gameObject().SetActive(false);
+}
+
+// The drift poses and the skid need the body to swing and shake apart from the vehicle's own
+// placement: the shake gets a node of its own between the vehicle and its model's holder.
+void BuildBodyShake(const SceneContext& ctx) {
+  GameObject* player = ctx.gm.playerModel;
+  Transform* holder = player ? player->transform().Find("CarPosition") : nullptr;
+  if (!holder) {
+    Debug::LogError("No vehicle model holder (\"CarPosition\") for the body shake");
+    return;
+  }
+  GameObject* shakeNode = ctx.world.CreateGameObject("BodyShake", &player->transform());
+  holder->SetParent(&shakeNode->transform(), false);
+  auto* shake = shakeNode->AddComponent<CarBodyShake>();
+  const auto& s = ctx.content.settings.bodyShake;
+  shake->shakeIntensity = s.shakeIntensity;
+  shake->shakeSpeed = s.shakeSpeed;
+  shake->rotationIntensity = s.rotationIntensity;
+  shake->isCarShake = s.isCarShake;
+}
+
+void BuildObstruction(const SceneContext& ctx) {
+  const LayerMask mask = LayerMask::Layer(ObstructionLayer());
+  for (const auto& camera : ctx.gm.multiCamera) {
+    if (!camera) continue;
+    auto* obstruction = camera->GetComponent<CameraObstruction>();
+    if (!obstruction) obstruction = camera->AddComponent<CameraObstruction>();
+    obstruction->target = ctx.gm.playerModel;
+    obstruction->obstructionMask = mask;
+    obstruction->fadeAlpha = kSeeThrough;
+  }
+}
+
+}  // namespace
+
+void BuildLevelFeel(const LevelContext& ctx) {
+  for (const auto& zone : ctx.data.driftZones) {
+    GameObject* go = TriggerAt(ctx.world, ctx.level, "DriftZone_" + zone.name, zone.volume);
+    go->AddComponent<Skid_Draw>()->driftType = static_cast<Drift>(static_cast<int>(zone.driftType));
+  }
+  for (const auto& comment : ctx.data.comments) BuildComment(ctx.world, ctx.level, comment);
+  ctx.level.AddComponent<TownObstacles>();
+}
+
+void BuildFeel(const SceneContext& ctx) {
+  BuildBodyShake(ctx);
+  BuildObstruction(ctx);
+  BuildHudComments(ctx);
+}
+
 }  // namespace feel_scene

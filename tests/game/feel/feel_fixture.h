@@ -1,0 +1,97 @@
+#pragma once
+// The real scene "Game" in the headless harness for the effect tests: a returning player, every
+// sound the game starts kept so that a test can ask for it, and a few ways into the shown level.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/harness/Harness.h"
+#include "engine/physics/Collider.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "game/driving/MovementContoller.h"
+#include "game/driving/PlayerController.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/flow/SoundManager.h"
+#include "game/scene/GameScene.h"
+
+class HeardClips final : public dt::AudioBackend {
+ public:
+  const char* name() const override { return "heard"; }
+  bool StartVoice(dt::VoiceId, const dt::VoiceStart& start) override {
+    started.push_back(start.clip);
+    return true;
+  }
+  void SetVoiceVolume(dt::VoiceId, float) override {}
+  void SetVoicePitch(dt::VoiceId, float) override {}
+  void StopVoice(dt::VoiceId) override {}
+  void SetListenerVolume(float) override {}
+  int Count(const dt::AudioClipRef& clip) const {
+    int n = 0;
+    for (const auto& c : started) n += c == clip;
+    return n;
+  }
+  std::vector<dt::AudioClipRef> started;
+};
+
+class FeelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetStatics(); }
+  void TearDown() override {
+    h_.reset();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    dt::Debug::SetLogEnabled(true);
+  }
+
+  // `before` runs after the build and before scene start (saved keys).
+  void Boot(const std::function<void()>& before = {}) {
+    h_.reset();
+    ResetStatics();
+    h_ = std::make_unique<dt::Harness>();
+    auto heard = std::make_unique<HeardClips>();
+    heard_ = heard.get();
+    h_->engine().audio().SetBackend(std::move(heard));
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    if (before) before();
+    h_->Step();
+  }
+  void StartLevel() {
+    gm().Play();
+    ASSERT_TRUE(h().StepUntil([this] { return gm().gameStatus == GameStaus::Gameplay; }, 2.0));
+  }
+
+  // The components of a type in the level that is shown now.
+  template <class T>
+  std::vector<T*> InShownLevel() {
+    for (const auto& level : gm().levels)
+      if (level && level->activeInHierarchy()) return level->template GetComponentsInChildren<T>(true);
+    for (const auto& level : gm().fuelLevels)
+      if (level && level->activeInHierarchy()) return level->template GetComponentsInChildren<T>(true);
+    return {};
+  }
+  dt::Collider& PlayerCollider() { return *player().collisionDetector->GetComponent<dt::Collider>(); }
+
+  dt::Harness& h() { return *h_; }
+  HeardClips& heard() { return *heard_; }
+  GameManger& gm() { return *GameManger::instance; }
+  MovementContoller& movement() { return *MovementContoller::instance; }
+  PlayerController& player() { return *PlayerController::instance; }
+  SoundManager& sound() { return *SoundManager::instance; }
+  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+
+  std::unique_ptr<dt::Harness> h_;
+  HeardClips* heard_ = nullptr;
+};
