@@ -202,7 +202,10 @@ void AdNetwork::ShowFullscreen(AdFormat format, const std::string& unit, const s
   if (const Sponsor* s = NextSponsor()) {
     SetText(views.title, s->title);
     SetText(views.tagline, s->tagline);
-    if (views.art) views.art->color = s->color;
+    if (views.art) {
+      if (s->art) views.art->sprite = s->art;
+      views.art->color = s->art ? Color{1, 1, 1, 1} : s->color;
+    }
   }
   Show(views.fullScreen, true);
   UpdateFullscreenView();

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/Sprite.h"
 
 namespace dt {
 class GameObject;
@@ -95,8 +96,9 @@ struct AdViews {
 
 // One made-up game of the studio that the house ads promote.
 struct Sponsor {
-  std::string title, tagline, picture;
+  std::string title, tagline;
   dt::Color color;
+  dt::SpritePtr art;  // drawn in the sponsor's colours; without one the plain art is tinted
 };
 
 class AdNetwork : public dt::Component {

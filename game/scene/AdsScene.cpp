@@ -26,27 +26,46 @@ const Color kButton = Color::Hex("#F5B942");
 const Color kWhite{1, 1, 1, 1};
 const Color kDim{0, 0, 0, 0.6f};
 
-// The studio's other games that the house ads promote.
-const std::vector<house_ads::Sponsor>& Sponsors() {
-  static const std::vector<house_ads::Sponsor> sponsors{
-      {"HARBOUR HOP", "Jump the boats, beat the tide!", "sponsor_harbour", Color::Hex("#2E86C1")},
-      {"POCKET BAKERY", "Bake, decorate, sell. Repeat.", "sponsor_bakery", Color::Hex("#E67E22")},
-      {"SKY COURIER", "Fly parcels over the rooftops.", "sponsor_sky", Color::Hex("#8E44AD")},
-  };
-  return sponsors;
+enum class Emblem { Boat, Cupcake, Plane };
+
+// A sponsor's picture: a white emblem on a disc shaded in the sponsor's colour.
+SpritePtr SponsorArt(const std::string& name, Color color, Emblem emblem) {
+  return Sprite::Draw(name, 128, 128, [color, emblem](float u, float v) {
+    float dx = u - 0.5f, dy = v - 0.5f;
+    if (dx * dx + dy * dy > 0.48f * 0.48f) return Color{0, 0, 0, 0};
+    float shade = 0.7f + 0.3f * v;
+    bool mark = false;
+    switch (emblem) {
+      case Emblem::Boat:  // hull and sail
+        mark = (v > 0.28f && v < 0.4f && std::abs(u - 0.5f) < 0.26f - (0.4f - v) * 0.8f) ||
+               (v >= 0.42f && v < 0.78f && u > 0.48f && u < 0.5f + (0.78f - v) * 0.6f);
+        break;
+      case Emblem::Cupcake:  // cup and a round top
+        mark = (v > 0.25f && v < 0.48f && std::abs(u - 0.5f) < 0.14f + (v - 0.25f) * 0.4f) ||
+               ((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f) < 0.2f * 0.2f && v >= 0.48f);
+        break;
+      case Emblem::Plane:  // a paper plane
+        mark = v > 0.35f && v < 0.65f && u > 0.25f && u < 0.78f && std::abs(v - 0.5f) < (0.78f - u) * 0.55f;
+        break;
+    }
+    return mark ? Color{1, 1, 1, 1} : Color{color.r * shade, color.g * shade, color.b * shade, 1};
+  });
 }
 
-// The sponsor card's picture: a white emblem on a soft disc; the image's colour tints it per sponsor.
-SpritePtr SponsorArt() {
-  static SpritePtr art = Sprite::Draw("sponsor_art", 128, 128, [](float u, float v) {
-    float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy);
-    if (r > 0.48f) return Color{0, 0, 0, 0};
-    float shade = 0.75f + 0.25f * v;
-    // A paper plane: the game's "delivery" cousins all fly or float something somewhere.
-    bool plane = (v > 0.35f && v < 0.65f && u > 0.25f && u < 0.78f && std::abs(v - 0.5f) < (0.78f - u) * 0.55f);
-    return plane ? Color{1, 1, 1, 1} : Color{shade, shade, shade, 1};
-  });
-  return art;
+// The studio's other games that the house ads promote.
+const std::vector<house_ads::Sponsor>& Sponsors() {
+  static const std::vector<house_ads::Sponsor> sponsors = [] {
+    std::vector<house_ads::Sponsor> list{
+        {"HARBOUR HOP", "Jump the boats, beat the tide!", Color::Hex("#2E86C1"), nullptr},
+        {"POCKET BAKERY", "Bake, decorate, sell. Repeat.", Color::Hex("#E67E22"), nullptr},
+        {"SKY COURIER", "Fly parcels over the rooftops.", Color::Hex("#8E44AD"), nullptr},
+    };
+    const Emblem emblems[] = {Emblem::Boat, Emblem::Cupcake, Emblem::Plane};
+    for (size_t i = 0; i < list.size(); ++i)
+      list[i].art = SponsorArt("sponsor_" + std::to_string(i), list[i].color, emblems[i]);
+    return list;
+  }();
+  return sponsors;
 }
 
 Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 48,
@@ -85,7 +104,7 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
   Image* banner = ui.AddImage(canvas, "Banner", UiRect::BottomBand(150), nullptr, Color::Hex("#1B2838"));
   v.banner = Hidden(&banner->gameObject());
   v.bannerBackground = banner;
-  ui.AddImage(banner, "Art", UiRect::At(anchor::Left, {20, 0}, {120, 120}), SponsorArt(), Sponsors()[0].color);
+  ui.AddImage(banner, "Art", UiRect::At(anchor::Left, {20, 0}, {120, 120}), Sponsors()[0].art);
   Label(ui, banner, "Title", UiRect::Fill(170, 70, 200, 10), Sponsors()[0].title, 44);
   Label(ui, banner, "Tagline", UiRect::Fill(170, 10, 200, 75), Sponsors()[0].tagline, 30, Color::Hex("#D6E4F0"));
   Label(ui, banner, "AdTag", UiRect::At(anchor::TopLeft, {4, -4}, {60, 34}), "Ad", 26, kButton);
@@ -97,7 +116,7 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
   Image* mrec = ui.AddImage(canvas, "MediumRectangle", UiRect::At(anchor::Top, {0, -60}, {600, 500}), nullptr,
                             Color::Hex("#0E1621F2"));
   v.mrec = Hidden(&mrec->gameObject());
-  ui.AddImage(mrec, "Art", UiRect::At(anchor::Top, {0, -40}, {260, 260}), SponsorArt(), Sponsors()[1].color);
+  ui.AddImage(mrec, "Art", UiRect::At(anchor::Top, {0, -40}, {260, 260}), Sponsors()[1].art);
   Label(ui, mrec, "Title", UiRect::At(anchor::Top, {0, -310}, {560, 70}), Sponsors()[1].title, 50);
   Label(ui, mrec, "AdTag", UiRect::At(anchor::TopLeft, {8, -8}, {60, 34}), "Ad", 26, kButton);
   Bind(Btn(ui, mrec, "Install", UiRect::At(anchor::Bottom, {0, 20}, {300, 90}), "PLAY FREE", 36), &net,
@@ -143,11 +162,11 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
   });
 
   // The full-screen ad, on top of everything: a sponsor card, a countdown and a late close button.
-  GameObject* screen = &ui.AddPanel(canvas, "FullscreenAd", Color::Hex("#0E1621FA"))->gameObject();
+  GameObject* screen = &ui.AddPanel(canvas, "FullscreenAd", Color::Hex("#0E1621"))->gameObject();
   v.fullScreen = Hidden(screen);
   Label(ui, screen, "AdTag", UiRect::At(anchor::TopLeft, {30, -40}, {200, 70}), "Sponsored", 36, kButton);
   v.countdown = Label(ui, screen, "Countdown", UiRect::At(anchor::Top, {0, -170}, {900, 80}), "", 44);
-  v.art = ui.AddImage(screen, "Art", UiRect::Centered({0, 300}, {620, 620}), SponsorArt(), Sponsors()[0].color);
+  v.art = ui.AddImage(screen, "Art", UiRect::Centered({0, 300}, {620, 620}), Sponsors()[0].art);
   v.title = Label(ui, screen, "Title", UiRect::Centered({0, -80}, {1000, 120}), Sponsors()[0].title, 96);
   v.tagline = Label(ui, screen, "Tagline", UiRect::Centered({0, -190}, {1000, 80}), Sponsors()[0].tagline, 48,
                     Color::Hex("#D6E4F0"));
