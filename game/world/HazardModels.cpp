@@ -1,5 +1,7 @@
 #include "game/world/HazardModels.h"
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -13,7 +15,6 @@
 #include "engine/scene/World.h"
 #include "game/content/ContentTypes.h"
 #include "game/driving/RotateMe.h"
-#include "game/world/CustomerFigure.h"
 #include "game/world/TownModels.h"
 #include "game/world/TownPalette.h"
 
@@ -203,6 +204,75 @@ content::CharactersData Palette(std::string_view name) {
   }
   return c;
 }
+
+// A figure like the customers' (legs, body, arms, head on a rig that walks while "walk" is true),
+// with its part meshes shared by every figure of the same name: a town full of passers-by costs a
+// handful of meshes, which the renderer instances.
+constexpr float kHip = 0.85f, kShoulder = 1.42f, kWalkCycle = 0.7f, kLegSwing = 32.0f;
+
+MeshRef PartMesh(const content::CharactersData& c, const char* part) {
+  return Cached("figure_" + c.name + "_" + part, [&c, part] {
+    const std::string_view p(part);
+    Shapes s;
+    if (p == "Leg") {
+      s.Box(Vector3(0, -kHip * 0.5f + 0.05f, 0), Vector3(0.17f, kHip - 0.1f, 0.19f), c.pants);
+      s.Box(Vector3(0, -kHip + 0.05f, 0.04f), Vector3(0.18f, 0.1f, 0.28f), Shade(c.pants, 0.45f));
+    } else if (p == "Arm") {
+      s.Box(Vector3(0, -0.27f, 0), Vector3(0.13f, 0.54f, 0.14f), c.shirt);
+      s.Box(Vector3(0, -0.6f, 0), Vector3(0.11f, 0.13f, 0.12f), c.skin);
+    } else {
+      s.Box(Vector3(0, 0.31f, 0), Vector3(0.48f, 0.62f, 0.27f), c.shirt);
+      s.Box(Vector3(0, 0.02f, 0), Vector3(0.46f, 0.12f, 0.25f), c.pants);
+      s.Cylinder(Vector3(0, 0.62f, 0), 0.07f, 0.08f, c.skin, 6);
+      const Vector3 head(0, kShoulder + 0.28f - kHip, 0);
+      s.Ball(head, Vector3(0.18f, 0.2f, 0.18f), c.skin);
+      s.Ball(head + Vector3(0, 0.07f, -0.02f), Vector3(0.19f, 0.14f, 0.19f), c.hair);
+      s.Box(head + Vector3(0, 0, 0.17f), Vector3(0.12f, 0.04f, 0.02f), Shade(c.skin, 0.5f));
+    }
+    return s.Build(c.name + "_" + part);
+  });
+}
+
+void Pose(GameObject& root, float legDegrees, float bob) {
+  Transform* rig = root.transform().Find("Rig");
+  if (!rig) return;
+  rig->localPosition = Vector3(0, bob, 0);
+  auto swing = [&](const char* name, float degrees) {
+    if (Transform* t = rig->Find(name)) t->SetLocalEulerAngles(Vector3(degrees, 0, 0));
+  };
+  swing("LeftLeg", legDegrees);
+  swing("RightLeg", -legDegrees);
+  swing("LeftArm", -legDegrees * 0.8f);
+  swing("RightArm", legDegrees * 0.8f);
+}
+
+void BuildFigure(GameObject& root, const content::CharactersData& c) {
+  World& world = root.world();
+  GameObject* rig = world.CreateGameObject("Rig", &root.transform());
+  auto part = [&](const char* name, const char* mesh, Vector3 at) {
+    GameObject* go = world.CreateGameObject(name, &rig->transform());
+    go->transform().localPosition = at;
+    AddMesh(*go, PartMesh(c, mesh), {town::TownMaterial()});
+  };
+  part("LeftLeg", "Leg", Vector3(-0.11f, kHip, 0));
+  part("RightLeg", "Leg", Vector3(0.11f, kHip, 0));
+  part("LeftArm", "Arm", Vector3(-0.31f, kShoulder, 0));
+  part("RightArm", "Arm", Vector3(0.31f, kShoulder, 0));
+  part("Body", "Body", Vector3(0, kHip, 0));
+  auto* anim = root.AddComponent<Animator>();
+  anim->AddState("Idle", 1.0f, true, [](GameObject& go, float) { Pose(go, 0, 0); });
+  anim->AddState("Walk", kWalkCycle, true, [](GameObject& go, float t) {
+    const float phase = 6.2831853f * t;
+    Pose(go, kLegSwing * std::sin(phase), 0.05f * std::abs(std::sin(phase)));
+  });
+  anim->AddTransition("", "Walk", "walk", true);
+  anim->AddTransition("Walk", "Idle", "walk", false);
+}
+
+Prefab FigurePrefab(std::string_view name, std::string prefabName) {
+  const content::CharactersData c = Palette(name);
+  return Prefab(std::move(prefabName), [c](GameObject& root) { BuildFigure(root, c); });
+}
 }  // namespace
 
 Prefab TrafficCarPrefab(std::string_view name) {
@@ -224,7 +294,7 @@ Prefab TrainPrefab(std::string_view name) {
 }
 
 Prefab PedestrianPrefab(std::string_view name) {
-  Prefab figure = town::CustomerFigurePrefab(Palette(name));
+  Prefab figure = FigurePrefab(name, std::string(name));
   return Prefab(std::string(name), [figure](GameObject& root) {
     figure.Build(root);
     auto* box = root.AddComponent<BoxCollider>();
@@ -234,7 +304,7 @@ Prefab PedestrianPrefab(std::string_view name) {
 }
 
 Prefab RagdollPrefab(std::string_view name) {
-  Prefab figure = town::CustomerFigurePrefab(Palette(name));
+  Prefab figure = FigurePrefab(name, std::string(name));
   return Prefab(std::string(name) + "_ragdoll", [figure](GameObject& root) {
     // Flat on its back across the road, limbs splayed.
     GameObject* limp = root.world().CreateGameObject("Limp", &root.transform());
@@ -268,7 +338,7 @@ Prefab MarkerPrefab() {
   });
 }
 
-Prefab CivilianPrefab(std::string_view name) { return town::CustomerFigurePrefab(Palette(name)); }
+Prefab CivilianPrefab(std::string_view name) { return FigurePrefab(name, std::string(name)); }
 
 Prefab CrossingSignalPrefab() {
   return Prefab("crossing_signal", [](GameObject& root) {

@@ -1,0 +1,155 @@
+// The hazards through the real renderer: a level with every civilian out and its traffic in view
+// stays inside the draw-call budget. DT_HAZARD_SHOTS=<folder> keeps the pictures to look at
+// (traffic.png, walker.png, hit.png, train.png).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/Input.h"
+#include "engine/harness/Harness.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/EglOffscreenContext.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/scene/GameObject.h"
+#include "engine/spline/SplineAnimate.h"
+#include "engine/spline/SplineContainer.h"
+#include "engine/ui/Canvas.h"
+#include "game/driving/PlayerController.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/scene/GameScene.h"
+#include "game/world/CivilianController.h"
+#include "game/world/Hurdle.h"
+
+using namespace dt;
+
+namespace {
+constexpr int kWidth = 540, kHeight = 960;
+constexpr int kDrawCallBudget = 300;  // what a level may cost in all
+
+class HazardRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameManger::isDayComplete = false;
+    GameManger::isNewPurchase = false;
+    std::string why;
+    context_ = gfx::EglOffscreenContext::Create(kWidth, kHeight, &why);
+    if (!context_) GTEST_SKIP() << "no offscreen OpenGL ES 3 context on this machine: " << why;
+    const char* content = std::getenv("DT_CONTENT_DIR");
+    ASSERT_TRUE(content) << "the tests run with DT_CONTENT_DIR set";
+    ASSERT_TRUE(scene_.Initialize(content));
+  }
+  void TearDown() override {
+    h_.reset();
+    Screen::SetSize(720, 1280);
+  }
+  // A returning player at the home screen of normal level `index`.
+  void Boot(int index) {
+    HarnessOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    h_ = std::make_unique<Harness>(options);
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    PlayerPrefs::SetInt(SavedKeys::CompleteLevel, index);
+    h_->Step(2);
+  }
+  const gfx::FrameStats& Render(const char* shot) {
+    std::vector<GameObject*> hidden;
+    for (Canvas* c : Canvas::RootCanvases(h_->world()))
+      if (c->gameObject().activeSelf()) hidden.push_back(&c->gameObject());
+    for (GameObject* go : hidden) go->SetActive(false);
+    scene_.Render(h_->world(), kWidth, kHeight);
+    for (GameObject* go : hidden) go->SetActive(true);
+    if (const char* dir = std::getenv("DT_HAZARD_SHOTS")) gfx::SaveScreenshotPng(std::string(dir) + "/" + shot);
+    return scene_.renderer().stats();
+  }
+  // Puts the vehicle `before` metres short of where the route passes nearest to `point`.
+  void StandBefore(const Vector3& point, float before) {
+    SplineAnimate& drive = *GameManger::instance->splineAnimate;
+    drive.distance = std::max(0.0f, drive.Container()->NearestDistance(point) - before);
+    drive.ApplyPose();
+  }
+  // Where a hurdle's path comes nearest the vehicle's route, as a distance along the hurdle's path.
+  static float CrossingOf(const Hurdle& hurdle) {
+    const SplineContainer& route = *GameManger::instance->splineAnimate->Container();
+    const SplineContainer& path = *hurdle.spline->Container();
+    float best = 1e9f, at = 0;
+    for (float d = 0; d < path.Length(); d += 0.5f) {
+      float off = 0;
+      route.NearestDistance(path.PositionAtDistance(d), &off);
+      if (off < best) best = off, at = d;
+    }
+    return at;
+  }
+  // Stops a hurdle `past` metres beyond the crossing of its path with the route.
+  static Vector3 ParkAtCrossing(Hurdle& hurdle, float past) {
+    SplineAnimate& mover = *hurdle.spline;
+    const float at = CrossingOf(hurdle);
+    mover.distance = at + past;
+    mover.ApplyPose();
+    mover.SetEnabled(false);
+    hurdle.SetEnabled(false);  // neither the look-ahead nor a touch: this is only a picture
+    return mover.Container()->PositionAtDistance(at);
+  }
+  Hurdle* Find(bool train, bool human) {
+    for (auto& hurdle : GameManger::instance->trafficHurdle)
+      if (hurdle && hurdle->isTrain == train && hurdle->isHuman == human && hurdle->gameObject().activeInHierarchy())
+        return hurdle.Get();
+    return nullptr;
+  }
+
+  std::unique_ptr<gfx::EglOffscreenContext> context_;
+  SceneRenderer scene_;
+  std::unique_ptr<Harness> h_;
+};
+
+TEST_F(HazardRenderTest, TrafficWalkersAndEveryCivilianStayWithinTheDrawCallBudget) {
+  Boot(0);
+  std::vector<CivilianController*> spawners;
+  for (auto& level : GameManger::instance->levels)
+    if (level->activeSelf()) spawners = level->GetComponentsInChildren<CivilianController>();
+  ASSERT_FALSE(spawners.empty());
+  // Everybody out on the pavements.
+  float release = 0;
+  for (CivilianController* c : spawners) release = std::max(release, c->spawnInterval * float(c->maxObjects));
+  h_->StepSeconds(release + 0.5);
+  for (CivilianController* c : spawners) ASSERT_EQ(c->spawnPoint->transform().childCount(), c->maxObjects);
+
+  Hurdle* car = Find(false, false);
+  Hurdle* walker = Find(false, true);
+  ASSERT_TRUE(car && walker);
+  StandBefore(ParkAtCrossing(*car, 3), 16);
+  h_->Step();
+  const gfx::FrameStats traffic = Render("traffic.png");
+  EXPECT_LT(traffic.meshBatches, kDrawCallBudget);
+
+  StandBefore(walker->transform().position(), 9);
+  h_->Step();
+  const gfx::FrameStats walking = Render("walker.png");
+  EXPECT_LT(walking.meshBatches, kDrawCallBudget);
+
+  // The limp figure where the walker was hit.
+  GameManger::instance->gameStatus = GameStaus::Gameplay;
+  Collision touch;
+  touch.gameObject = PlayerController::instance->collisionDetector.Get();
+  walker->OnCollisionEnter(touch);
+  h_->Step();
+  Render("hit.png");
+}
+
+TEST_F(HazardRenderTest, ATrainAtTheCrossing) {
+  Boot(3);  // the fourth level has a railway
+  Hurdle* train = Find(true, false);
+  ASSERT_TRUE(train);
+  StandBefore(ParkAtCrossing(*train, 6), 22);
+  h_->Step(3);
+  const gfx::FrameStats stats = Render("train.png");
+  EXPECT_LT(stats.meshBatches, kDrawCallBudget);
+}
+}  // namespace

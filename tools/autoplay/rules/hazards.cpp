@@ -1,0 +1,134 @@
+// Crossing traffic for the bot: during play it lets go of the pad while a car, a train or a walker is
+// about to cross the road ahead, as a careful player watching the road would, and drives on once the
+// way is clear. It only looks: the hurdles' bodies and headings, the vehicle's place on its route.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/spline/SplineAnimate.h"
+#include "engine/spline/SplineContainer.h"
+#include "game/driving/PlayerController.h"
+#include "game/flow/GameManger.h"
+#include "game/world/Hurdle.h"
+#include "tools/autoplay/BotRules.h"
+
+using namespace dt;
+
+namespace {
+constexpr float kHorizon = 3.0f;   // seconds of the future the bot looks at
+constexpr float kTick = 0.05f;     // its steps through them
+constexpr float kCoast = 0.15f;    // a released vehicle rolls on this long before it stands
+constexpr float kSideRoom = 0.9f;  // metres kept clear beside the vehicle, and ahead and behind it
+constexpr float kEndRoom = 2.0f;
+constexpr float kNever = std::numeric_limits<float>::infinity();
+
+// A box seen from above: centre, unit heading, half width across and half length along it.
+struct Footprint {
+  Vector2 center, forward;
+  float halfWidth = 0, halfLength = 0;
+};
+
+Vector2 Flat(const Vector3& v) { return Vector2(v.x, v.z); }
+
+Vector2 Heading(const Vector3& v) {
+  Vector2 f = Flat(v);
+  float len = glm::length(f);
+  return len > 1e-4f ? f / len : Vector2(0, 1);
+}
+
+// Separating axes of two rectangles: they overlap unless one of the four axes keeps them apart.
+bool Overlap(const Footprint& a, const Footprint& b) {
+  const Vector2 axes[4] = {a.forward, Vector2(-a.forward.y, a.forward.x), b.forward, Vector2(-b.forward.y, b.forward.x)};
+  auto radius = [](const Footprint& f, const Vector2& axis) {
+    const Vector2 side(-f.forward.y, f.forward.x);
+    return f.halfLength * std::abs(glm::dot(f.forward, axis)) + f.halfWidth * std::abs(glm::dot(side, axis));
+  };
+  const Vector2 gap = b.center - a.center;
+  for (const Vector2& axis : axes)
+    if (std::abs(glm::dot(gap, axis)) > radius(a, axis) + radius(b, axis)) return false;
+  return true;
+}
+
+// A hurdle as the bot sees it: its body's footprint now and where it heads at what speed.
+struct Mover {
+  Footprint now;
+  Vector2 velocity{0, 0};
+};
+
+bool Watch(const Hurdle& hurdle, Mover& out) {
+  if (!hurdle.gameObject().activeInHierarchy()) return false;
+  auto* box = dynamic_cast<const BoxCollider*>(hurdle.BodyCollider());
+  // No body, or one switched off for the grace time after a revive: nothing to fear.
+  if (!box || !box->isActiveAndEnabled()) return false;
+  const Transform& body = box->transform();
+  const Vector3 scale = body.lossyScale();
+  out.now.center = Flat(body.TransformPoint(box->center));
+  out.now.forward = Heading(body.forward());
+  out.now.halfWidth = box->size.x * std::abs(scale.x) * 0.5f;
+  out.now.halfLength = box->size.z * std::abs(scale.z) * 0.5f;
+  const SplineAnimate* spline = hurdle.spline.Get();
+  // The spline animator faces its object along the way it travels.
+  if (spline && spline->isActiveAndEnabled() && spline->IsPlaying())
+    out.velocity = Heading(hurdle.transform().forward()) * spline->MaxSpeed;
+  return true;
+}
+
+// The first moment within the horizon at which the vehicle and a hurdle would touch: the vehicle
+// either keeps going at `speed` or rolls on for the coast and stands.
+float FirstTouch(const SplineContainer& route, float distance, float speed, bool keepGoing, const Footprint& vehicle,
+                 const Mover& hurdle) {
+  const float length = route.Length();
+  for (float t = 0; t <= kHorizon; t += kTick) {
+    const float travelled = speed * (keepGoing ? t : std::min(t, kCoast));
+    const float at = std::min(distance + travelled, length);
+    Footprint v = vehicle;
+    v.center = Flat(route.PositionAtDistance(at));
+    v.forward = Heading(route.TangentAtDistance(at));
+    Footprint h = hurdle.now;
+    h.center += hurdle.velocity * t;
+    if (Overlap(v, h)) return t;
+  }
+  return kNever;
+}
+
+// Priority above driving (40): while it lets go nothing below may hold the pad.
+bot::RegisterRule watchTheRoad(45, "hazards", [](bot::BotActions&) {
+  GameManger* gm = GameManger::instance;
+  if (!gm || gm->gameStatus != GameStaus::Gameplay || !gm->splineAnimate) return false;
+  const SplineAnimate& drive = *gm->splineAnimate;
+  const SplineContainer* route = drive.Container();
+  PlayerController* player = PlayerController::instance;
+  if (!route || !player || !player->collisionDetector) return false;
+  auto* detector = player->collisionDetector->GetComponent<BoxCollider>();
+  if (!detector) return false;
+  Footprint vehicle;
+  vehicle.halfWidth = detector->size.x * 0.5f + kSideRoom;
+  vehicle.halfLength = detector->size.z * 0.5f + kEndRoom;
+
+  float go = kNever, stop = kNever;
+  const Hurdle* danger = nullptr;
+  for (const auto& handle : gm->trafficHurdle) {
+    Mover hurdle;
+    if (!handle || !Watch(*handle, hurdle)) continue;
+    const float touch = FirstTouch(*route, drive.distance, drive.MaxSpeed, true, vehicle, hurdle);
+    if (touch < go) go = touch, danger = handle.Get();
+    stop = std::min(stop, FirstTouch(*route, drive.distance, drive.MaxSpeed, false, vehicle, hurdle));
+  }
+  // Holding would end in a touch, and standing puts it off longer: wait. When standing cannot
+  // escape either (it is already too late to stop short), driving on is the better bet.
+  const bool wait = go != kNever && stop > go;
+  static bool waiting = false;
+  if (wait != waiting) {
+    waiting = wait;
+    const std::string step = wait ? "hazards: waiting for " + danger->gameObject().name + " to cross" : "hazards: the road is clear";
+    Debug::Log("bot: " + step);
+    Trace::Event("bot", {{"step", step}});
+  }
+  return wait;
+});
+}  // namespace
