@@ -47,6 +47,7 @@ void FuelStation::Start_Fuelling() {
 }
 
 Routine FuelStation::FillingFuel() {
+  // Read again after every wait: nothing of another object is kept across frames.
   PlayerController* player = PlayerController::instance;
   if (player) Show(player->fuelVehicleCanvas, false);
   if (pickPointAnimator) pickPointAnimator->SetBool("isReach", true);
@@ -71,6 +72,7 @@ Routine FuelStation::FillingFuel() {
   }
   if (fuelFillImage) fuelFillImage->fillAmount = 1;
   _activeFillRoutine = nullptr;
+  player = PlayerController::instance;
 
   // The price of the vehicle type in use; the last matching record counts.
   if (GameManger* gm = GameManger::instance)
@@ -86,6 +88,7 @@ Routine FuelStation::FillingFuel() {
 
   co_await WaitForSecondsRealtime(1);
 
+  player = PlayerController::instance;
   if (player) Show(player->fuelDeductionCanvas, false);
   for (auto& c : confeti) Show(c, true);
   if (LevelProgress* progress = LevelProgress::instance)
