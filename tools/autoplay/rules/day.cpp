@@ -32,9 +32,10 @@ dt::bot::RegisterRule daySummary(32, "day summary", [](dt::bot::BotActions& bot)
   return true;
 });
 
-// The next home screen after a day asks for a rating; the bot answers later. Above the home
-// screen's play (10) and the order cards (50), which the prompt covers.
-dt::bot::RegisterRule rateUs(55, "rate-us prompt", [](dt::bot::BotActions& bot) {
+// The next home screen after a day asks for a rating; the bot answers later. Above everything of
+// the home screen that the prompt covers (play 10, order cards 50, the garage 55), below the
+// first-run panels that come before it.
+dt::bot::RegisterRule rateUs(65, "rate-us prompt", [](dt::bot::BotActions& bot) {
   GameManger* gm = GameManger::instance;
   if (!gm || !Shown(gm->rateUsPanel)) return false;
   bot.Tap(Child(gm->rateUsPanel, "LaterButton"), "rate-us prompt: later");
