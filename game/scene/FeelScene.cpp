@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -23,6 +24,7 @@ namespace {
 const Color kPanel = Color::Hex("#1B2838E6");
 const Color kWhite{1, 1, 1, 1};
 constexpr float kSeeThrough = 0.28f;  // opacity of a block of houses in the camera's way
+constexpr float kBubbleLift = 2.2f;   // the roadside bubble hangs this far above its point
 
 GameObject* TriggerAt(World& world, GameObject& parent, const std::string& name, const content::Volume& volume) {
   GameObject* go = world.CreateGameObject(name, &parent.transform());
@@ -31,6 +33,14 @@ GameObject* TriggerAt(World& world, GameObject& parent, const std::string& name,
   box->isTrigger = true;
   box->size = volume.size;
   return go;
+}
+
+// A speech bubble's tail: a triangle pointing down.
+SpritePtr BubbleTail() {
+  static const SpritePtr tail = Sprite::Draw("bubble_tail", 64, 48, [](float u, float v) {
+    return Color{1, 1, 1, std::abs(u - 0.5f) <= 0.5f * v ? 1.0f : 0.0f};
+  });
+  return tail;
 }
 
 void BuildComment(World& world, GameObject& level, const content::CommentTrigger& data) {
@@ -47,18 +57,18 @@ void BuildComment(World& world, GameObject& level, const content::CommentTrigger
   sound->volume = 0.6f;
   passer->audioSource = sound;
 
-  // The roadside bubble: a speech bubble on a post-height point beside the road.
+  // The roadside bubble: a speech bubble whose tail points down at the content's point, above
+  // the kerb's trees and lamp posts.
   UiBuilder ui(world);
-  Canvas* canvas = ui.AddWorldCanvas("CommentCanvas", {520, 150}, &go->transform());
+  Canvas* canvas = ui.AddWorldCanvas("CommentCanvas", {600, 170}, &go->transform());
   GameObject& bubble = canvas->gameObject();
-  bubble.transform().SetPosition(data.canvas);
+  bubble.transform().SetPosition(data.canvas + Vector3(0, kBubbleLift, 0));
   bubble.transform().localScale = Vector3(0.01f);  // canvas units are centimetres
-  ui.AddImage(&bubble, "Bubble", UiRect::Fill(), scene_assets::Picture("bubble"), Color::Hex("#FFFFFFF0"));
-  ui.AddImage(&bubble, "Tail", UiRect::At(anchor::Bottom, {0, -30}, {60, 60}),
-              Sprite::FromShape("bubble_tail", SpriteShape::Triangle, Vector2(64, 64)), Color::Hex("#FFFFFFF0"))
-      ->transform()
-      .localRotation = math::Euler(0, 0, 180);
-  Text* text = ui.AddLabel(&bubble, "Text", UiRect::Fill(24, 10, 24, 10), "", 44, Color::Hex("#1B2838"));
+  const Color paper = Color::Hex("#FFFFFFF2");
+  ui.AddImage(&bubble, "Bubble", UiRect::Fill(), scene_assets::Picture("bubble"), paper);
+  ui.AddImage(&bubble, "Tail", UiRect::At(anchor::Bottom, {0, -44}, {70, 50}),
+              BubbleTail(), paper);
+  Text* text = ui.AddLabel(&bubble, "Text", UiRect::Fill(28, 12, 28, 12), "", 50, Color::Hex("#1B2838"));
   text->resizeTextForBestFit = true;
   passer->commentDisplayText = text;
   passer->Canvas = &bubble;
