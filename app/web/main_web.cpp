@@ -457,6 +457,8 @@ EMSCRIPTEN_KEEPALIVE const char* dt_state_json() {
     s["coins"] = PlayerPrefs::GetInt(SavedKeys::Coin);
     s["level"] = PlayerPrefs::GetInt(SavedKeys::LevelProgress);
     s["vehicle"] = PlayerPrefs::GetInt(SavedKeys::PlayerCar);
+    s["playerName"] = PlayerPrefs::GetString(SavedKeys::UserName);
+    if (InputField* field = ShownTextField()) s["nameField"] = field->text;
     NetworkReachability r = Application::internetReachability();
     s["online"] = r != NetworkReachability::NotReachable;
     s["reachability"] = int(r);

@@ -25,7 +25,7 @@ const TIMEOUT = 90000;
 // that the first vehicle may drive.
 const RETURNING = {
   FirstTime: 1, CarToDisplay: 2, coin: 1234, LevelProgress: 4, CompleteLevel: 3, PlayerCar: 0,
-  GuidStatusLevel: 1, WelcomeScreen: 1, PolicyPopupApear: 'true',
+  GuidStatusLevel: 1, WelcomeScreen: 1, PolicyPopupApear: 'true', UserName: 'Sam',
 };
 
 // The control that starts a level from the home screen: the first card's free accept control when
@@ -199,6 +199,56 @@ describe('web page', { timeout: TIMEOUT }, () => {
       assert.deepEqual({ coins: back.coins, level: back.level }, kept);
       assert.ok(back.coins >= RETURNING.coin);
       assert.equal(back.status, 'None', 'a reload starts at the home screen');
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a phone player taps the name field, types on the phone keyboard and the game keeps the name', async () => {
+    const context = await launch(newProfileDir());
+    try {
+      const { UserName, ...noName } = RETURNING;
+      await seedSave(context, url, noName);
+      const page = await openGame(context, url);
+      let field = null;
+      const end = Date.now() + 10000;
+      while (!field && Date.now() < end) {
+        field = await control(page, 'NameField');
+        if (!field) await page.waitForTimeout(50);
+      }
+      assert.ok(field, 'a player without a name is asked for one');
+
+      // The page's text box lies over the field, so the tap lands on it and the keyboard opens.
+      const box = () => page.evaluate(() => {
+        const b = document.getElementById('dt-text');
+        const r = b.getBoundingClientRect();
+        return { shown: !b.hidden, focused: document.activeElement === b, value: b.value, x: r.x, y: r.y, width: r.width };
+      });
+      let b = await box();
+      assert.ok(b.shown, 'the text box is there while the field is shown');
+      assert.ok(Math.abs(b.x - field.x) < 2 && Math.abs(b.y - field.y) < 2 && Math.abs(b.width - field.width) < 2,
+        `the box covers the field (${JSON.stringify(b)} over ${JSON.stringify(field)})`);
+      const touch = await touchSession(page);
+      const c = centre(field);
+      await touch.tap(c.x, c.y);
+      b = await box();
+      assert.ok(b.focused, 'a tap on the field focuses the box, which opens a phone keyboard');
+
+      // Typed as on a phone keyboard; the field's limit of 16 characters holds in the game and the box.
+      await page.keyboard.insertText('Ana <b>Bold</b> and more');
+      let s = await waitForState(page, (x) => x.nameField && x.nameField.length > 0, { what: 'the typed name in the game' });
+      assert.equal(s.nameField, 'Ana <b>Bold</b> '.slice(0, 16));
+      assert.equal((await box()).value, s.nameField, 'the box shows what the game kept');
+
+      await page.keyboard.press('Enter');
+      const ok = await control(page, 'ConfirmButton');
+      assert.ok(ok, 'the confirm control is shown');
+      const o = centre(ok);
+      await touch.tap(o.x, o.y);
+      s = await waitForState(page, (x) => x.playerName === 'Ana <b>Bold</b> '.slice(0, 16), { what: 'the stored name' });
+      b = await box();
+      assert.equal(b.shown, false, 'the box goes with the name panel');
       assert.deepEqual(page.problems, []);
     } finally {
       await context.close();
