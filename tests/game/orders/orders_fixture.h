@@ -44,6 +44,8 @@ class OrdersTest : public ::testing::Test {
     h_->LoadScene("Game");
     dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
     dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the board
+    dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");            // nor the name and welcome panels
+    dt::PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
     if (before) before();
     h_->Step(2);  // scene start, then the board the home screen asked for
   }
