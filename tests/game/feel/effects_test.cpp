@@ -6,6 +6,8 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "game/driving/CarBodyShake.h"
+#include "game/driving/CarWheelRotate.h"
+#include "game/driving/RotateMe.h"
 #include "game/driving/Car_Random.h"
 #include "game/driving/Skid_Draw.h"
 #include "tests/game/feel/feel_fixture.h"
@@ -46,6 +48,42 @@ TEST(DriftPoses, FollowTheZoneAndTheVehicleType) {
                {Drift::None, VehicleTypes::CAR, ""},                 {Drift(9), VehicleTypes::TRUCK, ""}};
   for (const Case& c : cases)
     EXPECT_EQ(Skid_Draw::PoseName(c.drift, c.type), c.pose) << int(c.drift) << " / " << int(c.type);
+}
+
+TEST(Spinners, TurnInRealTimeAboutTheirOwnAxesAndThePlayersWheelsOnlyWhileDriven) {
+  struct Case {
+    const char* name;
+    bool isPlayerCar, isRotate;
+    float timeScale;
+    bool turns;
+  } cases[] = {{"traffic waiting", false, false, 1, true},
+               {"traffic on a frozen screen", false, false, 0, true},
+               {"player driving", true, true, 1, true},
+               {"player standing", true, false, 1, false}};
+  for (const Case& c : cases) {
+    Time::Reset();
+    World world;
+    GameObject* car = world.CreateGameObject("Car");
+    GameObject* wheel = world.CreateGameObject("Wheel", &car->transform());
+    wheel->transform().SetLocalEulerAngles(Vector3(0, 90, 0));  // the wheel's own x is the world's -z
+    auto* spin = car->AddComponent<CarWheelRotate>();
+    spin->leftWheel = {wheel};
+    spin->leftWheelRotation = Vector3(2, 0, 0);
+    spin->speed = 10;
+    spin->isPlayerCar = c.isPlayerCar;
+    spin->isRotate = c.isRotate;
+    auto* gift = world.CreateGameObject("Gift")->AddComponent<RotateMe>();
+    Time::SetTimeScale(c.timeScale);
+    world.RunFrame(0.1);
+    const Quaternion wheelBefore = wheel->transform().localRotation, giftBefore = gift->transform().localRotation;
+    world.RunFrame(0.2);
+    // A fifth of a second at 2 x 10 degrees a second about the wheel's own x axis.
+    const Quaternion expected = wheelBefore * math::Euler(c.turns ? 4.0f : 0.0f, 0, 0);
+    EXPECT_GT(std::abs(glm::dot(wheel->transform().localRotation, expected)), 0.99999f) << c.name;
+    EXPECT_GT(std::abs(glm::dot(gift->transform().localRotation, giftBefore * math::Euler(0, 10, 0))), 0.99999f)
+        << c.name << ": a gift spins 50 degrees a second whatever the time scale";
+  }
+  Time::Reset();
 }
 
 class BodyShakeTest : public FeelTest {};
