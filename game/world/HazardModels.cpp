@@ -363,8 +363,10 @@ Prefab CrossingSignalPrefab() {
     }();
     AddMesh(root, post, {town::TownMaterial()});
     static const MeshRef lamp = [] {
+      // A lens on each face of the hood, so drivers from either side see the warning.
       MeshBuilder b;
-      b.Add(Mesh::Cylinder(0.17f, 0.06f, 12), Vector3(0), math::Euler(90, 0, 0));
+      b.Add(Mesh::Cylinder(0.19f, 0.04f, 12), Vector3(0), math::Euler(90, 0, 0));
+      b.Add(Mesh::Cylinder(0.19f, 0.04f, 12), Vector3(0, 0, -0.2f), math::Euler(90, 0, 0));
       return b.BuildShared("crossing_lamp");
     }();
     const char* names[] = {"LampA", "LampB"};

@@ -14,6 +14,7 @@
 #include "engine/render/EglOffscreenContext.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/spline/SplineAnimate.h"
 #include "engine/spline/SplineContainer.h"
@@ -24,6 +25,7 @@
 #include "game/scene/GameScene.h"
 #include "game/world/CivilianController.h"
 #include "game/world/Hurdle.h"
+#include "game/world/TrainLightController.h"
 
 using namespace dt;
 
@@ -143,13 +145,26 @@ TEST_F(HazardRenderTest, TrafficWalkersAndEveryCivilianStayWithinTheDrawCallBudg
   Render("hit.png");
 }
 
-TEST_F(HazardRenderTest, ATrainAtTheCrossing) {
+TEST_F(HazardRenderTest, ATrainRunningOntoTheCrossingLightsTheSignal) {
   Boot(3);  // the fourth level has a railway
   Hurdle* train = Find(true, false);
   ASSERT_TRUE(train);
-  StandBefore(ParkAtCrossing(*train, 6), 22);
-  h_->Step(3);
+  std::vector<TrainLightController*> crossings;
+  for (auto& level : GameManger::instance->levels)
+    if (level->activeSelf()) crossings = level->GetComponentsInChildren<TrainLightController>();
+  ASSERT_EQ(crossings.size(), 1u);
+  // The train 30 m short of the crossing, on its way; the vehicle waits in front of the rails.
+  SplineAnimate& rail = *train->spline;
+  const float at = CrossingOf(*train);
+  StandBefore(rail.Container()->PositionAtDistance(at), 22);
+  train->SetEnabled(false);  // only a picture: no crash if it comes near
+  rail.distance = std::max(0.0f, at - 30);
+  rail.ApplyPose();
+  if (auto* body = train->GetComponent<Rigidbody>()) body->Teleport();
+  ASSERT_TRUE(h_->StepUntil([&] { return crossings[0]->isTrainComing; }, 5)) << "the train never reached the crossing";
+  h_->StepSeconds(0.5);
   const gfx::FrameStats stats = Render("train.png");
   EXPECT_LT(stats.meshBatches, kDrawCallBudget);
+  EXPECT_TRUE(crossings[0]->Red->activeSelf() || crossings[0]->Green->activeSelf());
 }
 }  // namespace
