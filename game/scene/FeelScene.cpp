@@ -22,7 +22,6 @@ namespace feel_scene {
 namespace {
 
 const Color kPanel = Color::Hex("#1B2838E6");
-const Color kWhite{1, 1, 1, 1};
 constexpr float kSeeThrough = 0.28f;  // opacity of a block of houses in the camera's way
 constexpr float kBubbleLift = 2.2f;   // the roadside bubble hangs this far above its point
 
