@@ -1,23 +1,36 @@
-# Runs `game --headless --autoplay 2` on a fresh save and checks the exit status and the trace:
-# two wins, coins paid, and every level start followed by a win.
+# Runs `game --headless --autoplay 3 --seed 1` on a fresh save, as a new player: the privacy popup,
+# the name and welcome panels, the tutorial's first delivery, the gift vehicle, the second delivery,
+# and the fuel level that ends the first day (it needs the cab the gift brought). Checks the exit
+# status and the trace: three wins, the last one the fuel level, and the coins paid on the way.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${GAME} --headless --autoplay 2 --seed 1 --save-dir ${WORK}/save --trace ${WORK}/trace.jsonl
+execute_process(COMMAND ${GAME} --headless --autoplay 3 --seed 1 --save-dir ${WORK}/save --trace ${WORK}/trace.jsonl
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "autoplay exited with ${rc}\n${out}\n${err}")
 endif()
-file(STRINGS ${WORK}/trace.jsonl wins REGEX "\"event\":\"botWin\"")
-list(LENGTH wins winCount)
-if(NOT winCount EQUAL 2)
-  message(FATAL_ERROR "expected 2 wins in the trace, found ${winCount}")
+file(STRINGS ${WORK}/trace.jsonl botWins REGEX "\"event\":\"botWin\"")
+file(STRINGS ${WORK}/trace.jsonl levelWins REGEX "\"event\":\"level_win\"")
+list(LENGTH botWins botCount)
+list(LENGTH levelWins winCount)
+if(NOT botCount EQUAL 3 OR NOT winCount EQUAL 3)
+  message(FATAL_ERROR "expected 3 wins in the trace, found ${winCount} (the bot counted ${botCount})")
 endif()
-list(GET wins 1 last)
-string(REGEX MATCH "\"coins\":([0-9]+)" _ "${last}")
-if(NOT CMAKE_MATCH_1 OR CMAKE_MATCH_1 LESS 1)
-  message(FATAL_ERROR "no coins were paid: ${last}")
+list(GET levelWins 2 last)
+if(NOT last MATCHES "\"fuel\":true")
+  message(FATAL_ERROR "the third win is not the fuel level: ${last}")
 endif()
+# Coins after each delivery win: every delivery pays.
+set(previous 0)
+foreach(i 0 1)
+  list(GET botWins ${i} win)
+  string(REGEX MATCH "\"coins\":(-?[0-9]+)" _ "${win}")
+  if(NOT CMAKE_MATCH_1 GREATER previous)
+    message(FATAL_ERROR "win ${i} paid nothing: ${CMAKE_MATCH_1} coins after ${previous}")
+  endif()
+  set(previous ${CMAKE_MATCH_1})
+endforeach()
 if(NOT EXISTS ${WORK}/save/prefs.sqlite)
   message(FATAL_ERROR "the run saved nothing in ${WORK}/save")
 endif()
-message(STATUS "autoplay: 2 wins, ${CMAKE_MATCH_1} coins")
+message(STATUS "autoplay: 3 wins, ${previous} coins after the second delivery")
