@@ -74,12 +74,12 @@ float ApplovinMaxConfigs::RetryDelay(int attempt) {
 // The wrapper's object survives scene loads, so the retry routine is never cut short by a load.
 void ApplovinMaxConfigs::ScheduleRetry(int& attempt, void (ApplovinMaxConfigs::*load)()) {
   ++attempt;
-  float delay = RetryDelay(attempt);
-  auto retry = [](ApplovinMaxConfigs* self, float seconds, void (ApplovinMaxConfigs::*fn)()) -> Routine {
-    co_await WaitForSeconds(seconds);
-    (self->*fn)();
-  };
-  StartCoroutine(retry(this, delay, load));
+  StartCoroutine(RetryAfter(RetryDelay(attempt), load));
+}
+
+Routine ApplovinMaxConfigs::RetryAfter(float seconds, void (ApplovinMaxConfigs::*load)()) {
+  co_await WaitForSeconds(seconds);
+  (this->*load)();
 }
 
 void ApplovinMaxConfigs::Report(const AdInfo& info, const char* kind, bool withPrecision) {

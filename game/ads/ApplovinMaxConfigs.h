@@ -77,6 +77,7 @@ class ApplovinMaxConfigs : public dt::Component {
   void InitializeMRecAds();
   void InitializeAppOpenAds();
   void ScheduleRetry(int& attempt, void (ApplovinMaxConfigs::*load)());
+  dt::Routine RetryAfter(float seconds, void (ApplovinMaxConfigs::*load)());
   void Report(const house_ads::AdInfo& info, const char* kind, bool withPrecision);
   house_ads::AdNetwork* Sdk() const;
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
@@ -209,6 +210,7 @@ void AdNetwork::ShowFullscreen(AdFormat format, const std::string& unit, const s
   }
   Show(views.fullScreen, true);
   UpdateFullscreenView();
+  Trace::Event("adShown", {{"format", ToString(format)}});
   events.OnAdDisplayedEvent.Invoke(unit, info);
   events.OnAdRevenuePaidEvent.Invoke(unit, info);
 }
@@ -239,6 +241,7 @@ void AdNetwork::CloseFullscreen() {
   showing_.reset();
   Show(views.fullScreen, false);
   Record(std::string("hidden ") + ToString(done.format), done.unit);
+  Trace::Event("adClosed", {{"format", ToString(done.format)}, {"rewarded", done.rewarded}});
   EventsOf(done.format).OnAdHiddenEvent.Invoke(done.unit, done.info);
 }
 

@@ -185,3 +185,19 @@ TEST_F(AdsTest, PanelsWithTheRectangleComponentShowItWhileTheyShow) {
   EXPECT_FALSE(net().views.mrec->activeSelf());
   EXPECT_FALSE(AdsHandler::bannerMrecShownGms);
 }
+
+TEST_F(AdsTest, AnAdAskedForWhileAnotherShowsFailsToDisplayAndItsCallbackStaysPending) {
+  BootReady();
+  facade().ShowRewardedAds([] {});
+  int after = 0;
+  facade().ShowInterAds([&] { ++after; });  // e.g. the revive offer ran out while the ad plays
+  EXPECT_EQ(net().showingFormat(), house_ads::AdFormat::Rewarded);
+  WatchAndClose(net().rewardSeconds);
+  h().Step(10);
+  EXPECT_EQ(after, 0);
+  EXPECT_TRUE(net().IsInterstitialReady("in-a")) << "the failed display did not use the ad up";
+  facade().ShowInterAds([&] { ++after; });
+  WatchAndClose(net().closeSeconds);
+  h().Step(6);
+  EXPECT_EQ(after, 1) << "a new request replaces the stale callback and runs once";
+}
