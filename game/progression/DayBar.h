@@ -31,8 +31,8 @@ class DayBar : public dt::Component {
   // Back to 0 levels won when the stored count has reached the day's length; flushes the store.
   void LoadInerLvlPref();
 
+  // The indicators made by the last build, in day order.
   const std::vector<dt::Handle<dt::GameObject>>& indicators() const { return lvlIndicator; }
-  int levelsOfDay() const { return fetchedDayDatalvl; }
 
  private:
   void FuelingParentUIController(bool flag);

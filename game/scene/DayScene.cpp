@@ -247,7 +247,7 @@ void BuildDaySummary(const SceneContext& ctx) {
   gm.totalFuelDislpay.emplace_back(StatRow(ui, panel, "Fuel", -20, FuelSign(), "FUEL", kFuel));
   gm.totalIncomeDislpay.emplace_back(
       StatRow(ui, panel, "Income", -190, scene_assets::Picture("coin", SpriteShape::Circle), "INCOME", kButton));
-  Label(ui, panel, "Note", UiRect::At(anchor::Center, {0, -330}, {900, 70}), "A day's fuel costs 100 coins", 36, kMuted);
+  Label(ui, panel, "Note", UiRect::At(anchor::Center, {0, -330}, {900, 70}), "Daily costs: -100 coins", 36, kMuted);
 
   GameManger* g = &gm;
   Button* next = ui.AddButton(panel, "NextDayButton", UiRect::At(anchor::Bottom, {0, 260}, {560, 170}), "NEXT DAY",
