@@ -153,6 +153,19 @@ class UpgradeSlot : public Component {
   }
 };
 
+// The claim panel is the whole screen: the game's main canvas steps aside while it shows, so the 3D
+// gift view in its middle is all that shows through.
+class MainCanvasAside : public Component {
+ public:
+  Handle<Canvas> canvas;
+  void OnEnable() override {
+    if (canvas) canvas->SetEnabled(false);
+  }
+  void OnDisable() override {
+    if (canvas) canvas->SetEnabled(true);
+  }
+};
+
 // ---- pictures drawn here
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -254,7 +267,7 @@ Garage BuildGarage(World& world) {
   GameObject* cam = world.CreateGameObject("GarageCamera", t);
   // Pitched so that the turntable sits in the window between the top bar and the info panel.
   cam->transform().localPosition = Vector3(0, 5.6f, -14.5f);
-  cam->transform().SetLocalEulerAngles(Vector3(27, 0, 0));
+  cam->transform().SetLocalEulerAngles(Vector3(32, 0, 0));
   auto* camera = cam->AddComponent<Camera>();
   camera->depth = 10;  // over the town's cameras while the garage is open
   camera->fieldOfView = 55;
@@ -272,16 +285,17 @@ GameObject* BuildGiftView(World& world, GameManger& gm) {
   Block(world, t, "GiftWall", {0, 6, 7}, {30, 12, 0.4f}, Color::Hex("#8E44AD"));
   GameObject* placement = world.CreateGameObject("GiftCarPlacement", t);
   placement->layer = kGiftLayer;
-  placement->transform().localPosition = Vector3(0, 0, 0);
-  placement->transform().SetLocalEulerAngles(Vector3(0, 210, 0));
-  placement->AddComponent<Turntable>()->degreesPerSecond = 30;
+  // Turned to show the vehicle's front three-quarters; placed so that the per-type offsets of the
+  // copies land near the middle of the view.
+  placement->transform().localPosition = Vector3(-1.4f, 0, 1.5f);
+  placement->transform().SetLocalEulerAngles(Vector3(0, 150, 0));
   gm.giftCarPalacement = placement;
   GameObject* cam = world.CreateGameObject("GiftCamera", t);
-  cam->transform().localPosition = Vector3(0, 4.5f, -10);
-  cam->transform().SetLocalEulerAngles(Vector3(14, 0, 0));
+  cam->transform().localPosition = Vector3(0, 4, -13);
+  cam->transform().SetLocalEulerAngles(Vector3(13, 0, 0));
   auto* camera = cam->AddComponent<Camera>();
   camera->depth = 11;
-  camera->fieldOfView = 50;
+  camera->fieldOfView = 45;
   camera->backgroundColor = Color::Hex("#5B2C6F");
   view->SetActive(false);
   return view;
@@ -488,7 +502,7 @@ void BuildGiftBar(UiBuilder& ui, GameManger& gm, CarShop& shop) {
   if (!win) return;
   gm.giftOutlineSprite = GiftSprite("gift_outline", true);
   gm.giftFillSprite = GiftSprite("gift_fill", false);
-  Image* back = ui.AddImage(win, "GiftBar", UiRect::At(anchor::Center, {0, 520}, {800, 260}), nullptr, kPanel);
+  Image* back = ui.AddImage(win, "GiftBar", UiRect::At(anchor::Bottom, {0, 470}, {800, 240}), nullptr, kPanel);
   Label(ui, back, "Caption", UiRect::TopBand(60, 10), "MYSTERY VEHICLE", 40, kButton);
   Image* outline = ui.AddImage(back, "Outline", UiRect::At(anchor::Left, {30, -20}, {160, 160}), gm.giftOutlineSprite,
                                Color{1, 1, 1, 0.5f});
@@ -505,7 +519,7 @@ void BuildGiftBar(UiBuilder& ui, GameManger& gm, CarShop& shop) {
   auto* follow = barBack->gameObject().AddComponent<FillFollower>();
   follow->from = fill;
   follow->to = barFill;
-  shop.mysteryCarProgress = Label(ui, back, "Percent", UiRect::At(anchor::Right, {-20, -20}, {130, 60}), "0.0%", 44);
+  shop.mysteryCarProgress = Label(ui, back, "Percent", UiRect::At(anchor::Right, {-10, -20}, {170, 60}), "0.0%", 40);
 }
 
 // The tap-to-open gift and the claim panel under one holder, the shop's claim panel.
@@ -516,6 +530,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   holder->SetActive(false);
   shop.carClaimPanel = holder;
   auto* gift = holder->AddComponent<Gift_Panel>();
+  holder->AddComponent<MainCanvasAside>()->canvas = &ctx.canvas;
 
   // Tap to open: the whole panel is the tap control.
   GameObject* tapPanel = gm.tapToOpenRewardPanel;

@@ -71,4 +71,24 @@ TEST_F(ShopRenderTest, Garage) {
   h_->Step(30);
   Render("garage_cab.png");
 }
+TEST_F(ShopRenderTest, Gift) {
+  PlayerPrefs::SetInt(SavedKeys::FirstTimeClaim, 1);
+  PlayerPrefs::SetInt(SavedKeys::DisplayingCar, 3);
+  PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0.0f);
+  CarShop& shop = *CarShop::instance;
+  shop._carToDisplay = 3;
+  GameManger& gm = *GameManger::instance;
+  gm.All_Panel_Off();
+  gm.levelWinPanel->SetActive(true);
+  shop.StartCoroutine(shop.MystryCarDelay());
+  h_->StepSeconds(5);
+  Render("win.png");
+  PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0.5f);
+  shop.StartCoroutine(shop.MystryCarDelay());
+  h_->StepSeconds(5);
+  Render("tap.png");
+  for (int i = 0; i < 7; ++i) h_->Tap(*gm.tapToOpenRewardPanel);
+  h_->StepSeconds(2);
+  Render("claim.png");
+}
 }  // namespace
