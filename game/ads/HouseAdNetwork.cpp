@@ -78,7 +78,12 @@ int AdNetwork::Count(const std::string& op, const std::string& unit) const {
   return n;
 }
 
-void AdNetwork::Record(const std::string& op, const std::string& unit) { calls.push_back({op, unit, Now()}); }
+void AdNetwork::Record(const std::string& op, const std::string& unit) {
+  // A long session retries for ever: keep the recent half once the record grows large.
+  constexpr size_t kKeep = 4096;
+  if (calls.size() >= 2 * kKeep) calls.erase(calls.begin(), calls.begin() + long(kKeep));
+  calls.push_back({op, unit, Now()});
+}
 
 void AdNetwork::InitializeSdk() {
   Record("initialize", "");

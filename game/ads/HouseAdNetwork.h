@@ -123,7 +123,7 @@ class AdNetwork : public dt::Component {
   Event<> OnSdkInitializedEvent;
   AdEvents interstitial, rewarded, appOpen, banner, mrec;
 
-  // Every request the game made, for tests: the operation, the unit and the real time.
+  // The requests the game made (the most recent few thousand): the operation, the unit, real time.
   struct Call {
     std::string op;
     std::string unit;
