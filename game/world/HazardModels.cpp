@@ -3,9 +3,12 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/audio/Synth.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/fx/Animator.h"
 #include "engine/fx/Material.h"
 #include "engine/fx/Mesh.h"
@@ -43,6 +46,14 @@ MaterialRef Glow(const std::string& key, Color color) {
   MaterialRef m = Material::Create("hazard_" + key, color);
   m->emission = color;
   return cache[key] = m;
+}
+
+// Once per name, so a typo in a level shows without flooding the log.
+void WarnUnknown(const char* what, std::string_view name) {
+  static std::set<std::string, std::less<>> told;
+  if (told.count(name)) return;
+  told.emplace(name);
+  Debug::LogWarning(Format("Hazards: no {0} model named \"{1}\"; a plain one stands in", what, name));
 }
 
 Color PaintOf(std::string_view name) {
@@ -277,6 +288,8 @@ Prefab FigurePrefab(std::string_view name, std::string prefabName) {
 
 Prefab TrafficCarPrefab(std::string_view name) {
   std::string n(name);
+  if (!Has(n, "sedan") && !Has(n, "taxi") && !Has(n, "van") && !Has(n, "pickup") && !Has(n, "hatch"))
+    WarnUnknown("traffic car", n);
   return Prefab(n, [n](GameObject& root) {
     AddMesh(root, CarMesh(n), {town::TownMaterial()});
     const CarShape c = ShapeOf(n);
@@ -290,6 +303,7 @@ float TrafficCarLength(std::string_view name) { return ShapeOf(name).length; }
 
 Prefab TrainPrefab(std::string_view name) {
   std::string n(name);
+  if (!Has(n, "train")) WarnUnknown("train", n);
   return Prefab(n, [n](GameObject& root) { AddMesh(root, TrainMesh(n), {town::TownMaterial()}); });
 }
 

@@ -140,6 +140,13 @@ TEST_F(HazardSceneTest, TrafficCarWaitsWhileSomethingSolidIsAheadAndDrivesOnWhen
   EXPECT_TRUE(car->spline->enabled());
   h().StepSeconds(0.5);
   EXPECT_GT(glm::distance(car->transform().position(), waiting), 1.0f);
+
+  // The player's vehicle standing in its way stops it too.
+  Transform& vehicle = gm().playerModel->transform();
+  vehicle.SetPosition(ray.position() + ray.forward() * (car->rayDistance * 0.5f) - Vector3(0, ray.position().y, 0));
+  if (auto* body = Detector().GetComponent<Rigidbody>()) body->Teleport();
+  h().Step(2);
+  EXPECT_FALSE(car->spline->enabled()) << "the car drove on into the vehicle";
 }
 
 TEST_F(HazardSceneTest, TheCarThatHitKeepsDrivingAfterItsSplineIsEnabledAgain) {
