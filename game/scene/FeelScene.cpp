@@ -75,7 +75,8 @@ void BuildComment(World& world, GameObject& level, const content::CommentTrigger
 }
 
 // The HUD's two comment styles as separate popups: a text strip and a round emoji bubble. The text
-// strip's label gets the whole strip; the emoji leaves it for a bubble of its own.
+// strip's label gets the whole strip; the emoji leaves it for a bubble of its own beside the
+// vehicle, clear of the star popup and the tutorial's box at the top.
 void BuildHudComments(const SceneContext& ctx) {
   GameManger& gm = ctx.gm;
   UiBuilder ui(ctx.world);
@@ -90,7 +91,7 @@ void BuildHudComments(const SceneContext& ctx) {
     gm.commentTextDisplay->resizeTextForBestFit = true;
   }
   if (gm.emojiComment) ctx.world.Destroy(&gm.emojiComment->gameObject());
-  Image* bubble = ui.AddImage(hud, "EmojiComment", UiRect::At(anchor::Top, {0, -400}, {230, 230}),
+  Image* bubble = ui.AddImage(hud, "EmojiComment", UiRect::At(anchor::Center, {260, -20}, {210, 210}),
                               Sprite::FromShape("emoji_bubble", SpriteShape::Circle, Vector2(128, 128)), kPanel);
   gm.emojiComment = ui.AddImage(bubble, "Emoji", UiRect::Fill(22, 22, 22, 22));
   bubble->gameObject().SetActive(false);
