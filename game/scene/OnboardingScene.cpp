@@ -8,9 +8,12 @@
 #include "engine/fx/Animator.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Ui.h"
 #include "game/content/ContentTypes.h"
+#include "game/economy/CustomDailyReward.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/WinAnimHandler.h"
 #include "game/flow/WinEffectController.h"
@@ -255,11 +258,143 @@ void BuildWinCelebration(const SceneContext& ctx) {
   }
 }
 
+
+// ---- daily reward
+
+// A wrapped present, the daily reward's picture.
+SpritePtr GiftPicture() {
+  static SpritePtr pic = Sprite::Draw("daily_gift", 96, 96, [](float u, float v) {
+    bool box = u > 0.14f && u < 0.86f && v > 0.08f && v < 0.62f;
+    bool lid = u > 0.08f && u < 0.92f && v >= 0.62f && v < 0.76f;
+    float lx = (u - 0.36f) / 0.16f, ly = (v - 0.86f) / 0.1f, rx = (u - 0.64f) / 0.16f, ry = ly;
+    bool bow = (lx * lx + ly * ly < 1 || rx * rx + ry * ry < 1) && v >= 0.76f;
+    bool ribbon = std::abs(u - 0.5f) < 0.07f && v < 0.76f;
+    if (ribbon || bow) return Color::Hex("#F5B942");
+    if (lid) return Color::Hex("#C0392B");
+    if (box) return Color::Hex("#E74C3C");
+    return Color{1, 1, 1, 0};
+  });
+  return pic;
+}
+
+// Opens the daily reward panel on the home screen once per visit while today's reward waits, after
+// the first level and when nothing else asks for the player's attention.
+class DailyRewardPopup : public Component {
+ public:
+  Handle<GameObject> panel;
+  void Update() override {
+    if (done_) return;
+    GameManger* gm = GameManger::instance;
+    if (!gm || !panel) return;
+    if (PlayerPrefs::GetInt(SavedKeys::GuidStatusLevel) == 0) return;
+    bool home = gm->menuPanel && gm->menuPanel->activeInHierarchy() && gm->gameStatus == GameStaus::None;
+    if (!home || Covered(*gm)) return;
+    if (++homeFrames_ < 15) return;  // let the home screen settle first
+    done_ = true;
+    bool fresh = PlayerPrefs::GetString(SavedKeys::LastClaimedDate) != LocalDate::Today();
+    if (fresh || PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton1) != 1) panel->SetActive(true);
+  }
+
+ private:
+  static bool Covered(const GameManger& gm) {
+    for (const auto* go : {gm.userPanel.Get(), gm.rateUsPanel.Get(), gm.claimGiftPanel.Get(), gm.tapToOpenRewardPanel.Get(),
+                           gm.dayCompletePanel.Get()})
+      if (go && go->activeInHierarchy()) return true;
+    return GameManger::isNewPurchase;
+  }
+  bool done_ = false;
+  int homeFrames_ = 0;
+};
+
+// One offer of the panel: a card with the day, the picture, the amount, the claim button and the
+// claimed mark.
+struct OfferWidgets {
+  Text* day;
+  Image* logo;
+  Text* amount;
+  Button* claim;
+  GameObject* claimed;
+};
+
+OfferWidgets Offer(UiBuilder& ui, UiParent parent, const char* name, float x, const char* caption, const char* claimText,
+                   Color cardColor) {
+  Image* card = ui.AddImage(parent, name, UiRect::At(anchor::Center, {x, -70}, {440, 660}), nullptr, cardColor);
+  ui.AddLabel(card, "Caption", UiRect::TopBand(60, 24), caption, 38, kSoft);
+  OfferWidgets w{};
+  w.day = ui.AddLabel(card, "Day", UiRect::TopBand(80, 84), "DAY 1", 60, kWhite);
+  w.logo = ui.AddImage(card, "Logo", UiRect::At(anchor::Center, {0, 60}, {220, 220}));
+  w.logo->preserveAspect = true;
+  w.logo->raycastTarget = false;
+  w.amount = ui.AddLabel(card, "Amount", UiRect::At(anchor::Center, {0, -100}, {400, 90}), "0", 64, kButton);
+  w.claim = Btn(ui, card, "ClaimButton", UiRect::At(anchor::Bottom, {0, 40}, {360, 130}), claimText, 44);
+  Image* mark = ui.AddImage(card, "Claimed", UiRect::Fill(), nullptr, Color::Hex("#000000A0"));
+  ui.AddLabel(mark, "Text", UiRect::Fill(), "CLAIMED", 64, Color::Hex("#2ECC71"));
+  w.claimed = &mark->gameObject();
+  w.claimed->SetActive(false);
+  return w;
+}
+
+void BuildDailyReward(const SceneContext& ctx) {
+  GameManger& gm = ctx.gm;
+  UiBuilder ui(ctx.world);
+  Image* bg = ui.AddPanel(&ctx.canvas, "DailyRewardPanel", Color::Hex("#0E1621E6"));
+  GameObject* panel = &bg->gameObject();
+  Image* frame = ui.AddImage(bg, "Frame", UiRect::At(anchor::Center, {0, 0}, {1000, 1000}), nullptr, kSolid);
+  ui.AddLabel(frame, "Title", UiRect::TopBand(120, 40), "DAILY REWARD", 76, kButton);
+  ui.AddLabel(frame, "Subtitle", UiRect::TopBand(60, 150), "Come back every day for more!", 40, kSoft);
+
+  panel->SetActive(false);  // so that the reward's Start waits for the first showing
+  auto* reward = panel->AddComponent<CustomDailyReward>();
+  for (const auto& d : ctx.content.settings.dailyReward.data)
+    reward->data.push_back({d.day, static_cast<RewardType>(static_cast<int>(d.reward)), d.coinAmount});
+  reward->coinSprite = scene_assets::Picture("coin", SpriteShape::Circle);
+
+  OfferWidgets today = Offer(ui, frame, "Today", -235, "TODAY", "CLAIM", Color::Hex("#2C3E50"));
+  OfferWidgets next = Offer(ui, frame, "Tomorrow", 235, "TOMORROW", "CLAIM NOW", Color::Hex("#243447"));
+  reward->displayCurrentDay = {today.day};
+  reward->displayNextDay = {next.day};
+  reward->coinAmountCurrentDay = today.amount;
+  reward->coinAmountNextDay = next.amount;
+  reward->claim1Logo = today.logo;
+  reward->claim2Logo = next.logo;
+  reward->claim1Btn = today.claim;
+  reward->claim2Btn = next.claim;
+  reward->claimedb1 = today.claimed;
+  reward->claimedb2 = next.claimed;
+  today.claim->onClick.AddListener(reward, [reward] { reward->ClaimCurrentReward(); });
+  next.claim->onClick.AddListener(reward, [reward] { reward->ClaimByRewardBtn2(); });
+
+  Handle<GameObject> panelHandle(panel);
+  Btn(ui, frame, "CloseButton", UiRect::At(anchor::TopRight, {-20, -20}, {110, 110}), "X", 52)
+      ->onClick.AddListener(reward, [panelHandle] {
+        if (panelHandle) panelHandle->SetActive(false);
+      });
+
+  // The home screen's way in: a present in the corner opposite the garage.
+  if (GameObject* menu = gm.menuPanel) {
+    Button* open = ui.AddButton(menu, "DailyRewardButton", UiRect::At(anchor::BottomRight, {-40, 220}, {200, 170}), "",
+                                nullptr, kButton);
+    Image* icon = ui.AddImage(open, "Icon", UiRect::At(anchor::Top, {0, -10}, {100, 100}), GiftPicture());
+    icon->raycastTarget = false;
+    if (Text* label = UiBuilder::LabelOf(*open)) {
+      UiRect::BottomBand(60, 8).ApplyTo(*label->GetComponent<RectTransform>());
+      label->text = "DAILY";
+      label->fontSize = 38;
+    }
+    open->onClick.AddListener(reward, [panelHandle] {
+      if (panelHandle) panelHandle->SetActive(true);
+    });
+    // Hidden during the first level, with the other extras of the home screen.
+    gm.hideAtTutotial.emplace_back(&open->gameObject());
+  }
+  ctx.world.CreateGameObject("DailyRewardPopup")->AddComponent<DailyRewardPopup>()->panel = panel;
+}
 }  // namespace
 
 void BuildOnboarding(const SceneContext& ctx) {
   BuildTutorial(ctx);
   BuildName(ctx);
   BuildWinCelebration(ctx);
+  BuildDailyReward(ctx);
 }
 }  // namespace onboarding_scene

@@ -9,6 +9,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "game/economy/CustomDailyReward.h"
 #include "game/flow/GameManger.h"
 #include "game/progression/WelcomeScreenHandler.h"
 #include "tools/autoplay/BotRules.h"
@@ -44,6 +45,21 @@ dt::bot::RegisterRule welcomePanel(69, "welcome panel", [](dt::bot::BotActions& 
   auto* welcome = gm ? gm->GetComponent<WelcomeScreenHandler>() : nullptr;
   if (!welcome || !Shown(welcome->welcomePanel)) return false;
   bot.Tap(Child(welcome->welcomePanel, "StartButton"), "welcome panel: let's go");
+  return true;
+});
+}  // namespace
+
+namespace {
+// The daily reward: today's reward is taken, then the panel closed; the next day's reward (which
+// reloads the scene) is left for another day. Over the order cards it covers.
+dt::bot::RegisterRule dailyReward(68, "daily reward", [](dt::bot::BotActions& bot) {
+  CustomDailyReward* reward = CustomDailyReward::instance;
+  if (!reward || !Shown(dt::Handle<dt::GameObject>(&reward->gameObject()))) return false;
+  if (reward->claim1Btn && reward->claim1Btn->interactable) {
+    bot.Tap(&reward->claim1Btn->gameObject(), "daily reward: claiming today's reward");
+    return true;
+  }
+  bot.Tap(Child(dt::Handle<dt::GameObject>(&reward->gameObject()), "Frame/CloseButton"), "daily reward: closing it");
   return true;
 });
 }  // namespace

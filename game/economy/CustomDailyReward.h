@@ -1,0 +1,219 @@
+#pragma once
+// The daily reward: two offers a calendar day, today's (button 1) and the next day's (button 2,
+// claimable early), from a cyclic table of days. The day number moves on by exactly one whenever
+// the local date differs from the saved one, whatever the gap or its direction. A reward is coins or
+// a vehicle the player does not own; with fewer than two vehicles left to give, both offers of the
+// run are coins. One per scene, reached through `instance`; it sits on the panel and loads the
+// first time the panel shows.
+#include <string>
+#include <vector>
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/fx/Animator.h"
+#include "engine/platform/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/driving/BreakLight.h"
+#include "game/economy/BuyButtonAction.h"
+#include "game/economy/CarShop.h"
+#include "game/economy/CoinSystem.h"
+#include "game/flow/GameEnums.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+
+// One day of the table; `day` is for the reader only.
+struct DailyReawardData {
+  int day = 1;
+  RewardType reward = RewardType::COIN;
+  int coinAmount = 0;
+};
+
+class CustomDailyReward : public dt::Component {
+ public:
+  static inline CustomDailyReward* instance = nullptr;
+
+  std::vector<dt::Handle<dt::Text>> displayCurrentDay, displayNextDay;
+  dt::Handle<dt::Text> coinAmountCurrentDay, coinAmountNextDay;
+  dt::Handle<dt::Image> claim1Logo, claim2Logo;
+  dt::SpritePtr coinSprite;
+  dt::Handle<dt::Button> claim1Btn, claim2Btn;
+  dt::Handle<dt::GameObject> claimedb1, claimedb2;
+  std::vector<DailyReawardData> data;  // day k uses entry k - 1
+  int vehicleIndexButton1 = 0, vehicleIndexButton2 = 0;
+  int currentDay = 1;
+  int nextDay = 2;
+  std::vector<int> _lockedVehicle;  // catalogue indices not owned yet, in catalogue order
+
+  void Awake() override {
+    if (!instance) instance = this;
+  }
+  void OnDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+  void Start() override { LoadData(); }
+
+  void LoadData() {
+    if (data.empty()) {
+      dt::Debug::LogError("Daily reward: the day table is empty; nothing is offered");
+      return;
+    }
+    CheckAndUpdateDailyRewardProgress();
+    SetVehicleIndex();
+    UpdateUI();
+  }
+
+  void UpdateUI() {
+    if (data.empty()) return;
+    bool claimed1 = dt::PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton1) == 1;
+    bool claimed2 = dt::PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton2) == 1;
+    ShowOffer(Today(), vehicleIndexButton1, claim1Logo, coinAmountCurrentDay);
+    ShowOffer(Tomorrow(), vehicleIndexButton2, claim2Logo, coinAmountNextDay);
+    for (auto& label : displayCurrentDay)
+      if (label) label->text = "DAY " + std::to_string(currentDay);
+    for (auto& label : displayNextDay)
+      if (label) label->text = "DAY " + std::to_string(nextDay);
+    ShowButton(claim1Btn, claimedb1, !claimed1);
+    ShowButton(claim2Btn, claimedb2, !claimed2);
+  }
+
+  void ClaimCurrentReward() {
+    if (data.empty()) return;
+    if (dt::PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton1) == 1) {
+      dt::Debug::LogWarning("Daily reward: today's reward was already claimed");
+      return;
+    }
+    Claim(Today(), vehicleIndexButton1);
+    dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
+    dt::PlayerPrefs::Save();
+    ShowButton(claim1Btn, claimedb1, false);
+  }
+  void ClaimByRewardBtn2() { ClaimNextReward(); }
+  // Takes the next day's reward now, then reloads the scene.
+  void ClaimNextReward() {
+    if (data.empty()) return;
+    if (dt::PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton2) == 1) {
+      dt::Debug::LogWarning("Daily reward: the next day's reward was already claimed");
+      return;
+    }
+    Claim(Tomorrow(), vehicleIndexButton2);
+    dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton2, 1);
+    dt::PlayerPrefs::Save();
+    ShowButton(claim2Btn, claimedb2, false);
+    if (GameManger* gm = GameManger::instance) gm->Retry();
+  }
+  // Back to day 1 with nothing claimed.
+  void ResetDailyRewardProgress() {
+    for (auto key : {SavedKeys::CurrentDayIndex, SavedKeys::LastClaimedDate, SavedKeys::HasClaimedTodayButton1,
+                     SavedKeys::HasClaimedTodayButton2})
+      dt::PlayerPrefs::DeleteKey(key);
+    dt::PlayerPrefs::Save();
+    LoadData();
+  }
+
+ private:
+  int N() const { return int(data.size()); }
+  int After(int d) const { return d + 1 > N() ? 1 : d + 1; }
+  DailyReawardData& Today() { return data[size_t(currentDay - 1)]; }
+  DailyReawardData& Tomorrow() { return data[size_t(currentDay % N())]; }
+
+  void CheckAndUpdateDailyRewardProgress() {
+    const std::string today = dt::LocalDate::Today();
+    if (!dt::PlayerPrefs::HasKey(SavedKeys::LastClaimedDate)) {
+      dt::PlayerPrefs::SetString(SavedKeys::LastClaimedDate, today);
+      dt::PlayerPrefs::SetInt(SavedKeys::CurrentDayIndex, 1);
+      dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 0);
+      dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton2, 0);
+    }
+    std::string saved = dt::PlayerPrefs::GetString(SavedKeys::LastClaimedDate);
+    int d = dt::PlayerPrefs::GetInt(SavedKeys::CurrentDayIndex);
+    if (d < 1 || d > N()) {
+      // A save from a longer table, or edited by hand: start the cycle again.
+      dt::Debug::LogWarning(dt::Format("Daily reward: saved day {0} is outside the table of {1} days; day 1 it is", d, N()));
+      d = 1;
+      dt::PlayerPrefs::SetInt(SavedKeys::CurrentDayIndex, d);
+    }
+    if (saved != today) {
+      d = After(d);
+      dt::PlayerPrefs::SetInt(SavedKeys::CurrentDayIndex, d);
+      dt::PlayerPrefs::SetString(SavedKeys::LastClaimedDate, today);
+      dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 0);
+      dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton2, 0);
+    }
+    currentDay = d;
+    nextDay = After(d);
+  }
+
+  void SetVehicleIndex() {
+    _lockedVehicle.clear();
+    GameManger* gm = GameManger::instance;
+    int models = gm ? int(gm->vehicleModels.size()) : 0;
+    for (int i = 0; i < models; ++i)
+      if (dt::PlayerPrefs::GetInt(SavedKeys::UnlockCar(i)) != 1) _lockedVehicle.push_back(i);
+    if (_lockedVehicle.size() > 1) {
+      vehicleIndexButton1 = _lockedVehicle[0];
+      vehicleIndexButton2 = _lockedVehicle[1];
+    } else {
+      // Not two vehicles left to give: coins for this run only.
+      Today().reward = RewardType::COIN;
+      Tomorrow().reward = RewardType::COIN;
+    }
+  }
+
+  static BuyButtonAction* ButtonOf(int vehicle) {
+    CarShop* shop = CarShop::instance;
+    if (!shop || vehicle < 0 || vehicle >= int(shop->buyButtonList.size()) || !shop->buyButtonList[size_t(vehicle)])
+      return nullptr;
+    return shop->buyButtonList[size_t(vehicle)]->GetComponent<BuyButtonAction>();
+  }
+
+  // The vehicle's carBuyLogo, from the shop's display model of it.
+  static dt::SpritePtr VehicleLogo(int vehicle) {
+    CarShop* shop = CarShop::instance;
+    if (!shop || vehicle < 0 || vehicle >= int(shop->displayModels.size()) || !shop->displayModels[size_t(vehicle)]) {
+      dt::Debug::LogWarning(dt::Format("Daily reward: no picture of vehicle {0}", vehicle));
+      return nullptr;
+    }
+    auto* look = shop->displayModels[size_t(vehicle)]->GetComponent<BreakLight>();
+    return look ? look->carBuyLogo : nullptr;
+  }
+
+  void ShowOffer(const DailyReawardData& entry, int vehicle, dt::Handle<dt::Image>& logo, dt::Handle<dt::Text>& amount) {
+    if (entry.reward == RewardType::VEHICLE) {
+      if (logo) logo->sprite = VehicleLogo(vehicle);
+      if (amount) amount->text = "GET";
+    } else {
+      if (logo) logo->sprite = coinSprite;
+      if (amount) amount->text = std::to_string(entry.coinAmount);
+    }
+  }
+
+  void Claim(const DailyReawardData& entry, int vehicle) {
+    if (entry.reward == RewardType::VEHICLE) {
+      if (BuyButtonAction* button = ButtonOf(vehicle)) {
+        button->ClaimByMystery();
+        GameManger::isNewPurchase = true;
+      } else {
+        dt::Debug::LogError(dt::Format("Daily reward: no shop button for vehicle {0}; the reward is not handed over", vehicle));
+      }
+    } else if (CoinSystem::instance) {
+      CoinSystem::instance->AddCoin(entry.coinAmount);
+    } else {
+      dt::Debug::LogError("Daily reward: no coin system to pay the reward");
+    }
+  }
+
+  static void ShowButton(dt::Handle<dt::Button>& button, dt::Handle<dt::GameObject>& claimed, bool clickable) {
+    if (button) {
+      button->interactable = clickable;
+      if (auto* anim = button->GetComponent<dt::Animator>()) anim->SetEnabled(clickable);
+    }
+    if (claimed) claimed->SetActive(!clickable);
+  }
+};
