@@ -12,9 +12,11 @@
 #include "game/driving/Skid_Draw.h"
 #include "game/flow/GameManger.h"
 #include "game/orders/CommentPasser.h"
+#include "game/orders/PassengerController.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
 #include "game/world/CameraObstruction.h"
+#include "game/world/OffScreenIndicator.h"
 
 using namespace dt;
 
@@ -128,6 +130,40 @@ void BuildObstruction(const SceneContext& ctx) {
   }
 }
 
+// The stop the vehicle heads for now: the shown customer's pick-up point until boarding, then
+// the drop-off; nothing outside play.
+GameObject* CurrentStop() {
+  GameManger* gm = GameManger::instance;
+  if (!gm || gm->gameStatus != GameStaus::Gameplay) return nullptr;
+  for (const auto& passenger : gm->passengers) {
+    if (!passenger || !passenger->activeInHierarchy()) continue;
+    auto* pc = passenger->GetComponentInChildren<PassengerController>();
+    if (!pc) continue;
+    GameObject* stop = pc->passengerState == Passenger::Pick ? pc->pickPosition.Get() : pc->dropPosition.Get();
+    if (stop && stop->activeInHierarchy()) return stop;
+  }
+  return nullptr;
+}
+
+// A yellow disc at the screen edge with an arrow toward a stop the camera does not see. It lets
+// every touch through to the pad beneath.
+void BuildStopIndicator(const SceneContext& ctx) {
+  GameObject* hud = ctx.gm.gameplayPanel;
+  if (!hud) return;
+  UiBuilder ui(ctx.world);
+  GameObject* holder = &ui.AddEmpty(hud, "StopIndicator")->gameObject();
+  auto* indicator = holder->AddComponent<OffScreenIndicator>();
+  Image* disc = ui.AddImage(holder, "EdgeMarker", UiRect::Centered({0, 0}, {130, 130}),
+                            Sprite::FromShape("stop_indicator", SpriteShape::Circle, Vector2(128, 128)),
+                            Color::Hex("#F5B942"));
+  disc->raycastTarget = false;
+  Text* arrow = ui.AddLabel(disc, "Arrow", UiRect::Fill(), "", 64, Color::Hex("#1B2838"));
+  indicator->edgeMarker = &disc->gameObject();
+  indicator->arrow = arrow;
+  indicator->chooseTarget = CurrentStop;
+  disc->gameObject().SetActive(false);
+}
+
 }  // namespace
 
 void BuildLevelFeel(const LevelContext& ctx) {
@@ -143,6 +179,7 @@ void BuildFeel(const SceneContext& ctx) {
   BuildBodyShake(ctx);
   BuildObstruction(ctx);
   BuildHudComments(ctx);
+  BuildStopIndicator(ctx);
 }
 
 }  // namespace feel_scene
