@@ -22,6 +22,7 @@
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
 #include "game/world/FuelStation.h"
+#include "game/world/TownModels.h"
 
 using namespace dt;
 
@@ -307,6 +308,41 @@ Animator* StopMarker(World& world, GameObject& trigger, float halfHeight) {
   return anim;
 }
 
+// A pump island on the pavement beside the stop, in the station's colours, so that the vehicle
+// fills up at a pump rather than in the middle of the road. Its long side runs along the road.
+MeshRef PumpIslandMesh() {
+  static const MeshRef mesh = [] {
+    town::Shapes s;
+    const Color red = Color::Hex("#E0483A"), white = Color::Hex("#F5F5F2"), kerb = Color::Hex("#CFCBC3");
+    s.Box(Vector3(0, 0.12f, 0), Vector3(4.2f, 0.24f, 1.2f), kerb);
+    for (float x : {-1.1f, 1.1f}) {
+      s.Box(Vector3(x, 1.0f, 0), Vector3(0.8f, 1.6f, 0.55f), red);
+      s.Box(Vector3(x, 1.45f, 0), Vector3(0.84f, 0.4f, 0.6f), white);
+      s.Box(Vector3(x, 1.45f, 0.31f), Vector3(0.5f, 0.22f, 0.02f), Color::Hex("#2B2B3A"));  // the display
+      s.Box(Vector3(x + 0.46f, 0.95f, 0.1f), Vector3(0.1f, 0.5f, 0.1f), Color::Hex("#2B2B3A"));  // the nozzle
+    }
+    // A price board on a post at one end.
+    s.Box(Vector3(2.4f, 1.6f, 0), Vector3(0.15f, 3.2f, 0.15f), Color::Hex("#8C8C8C"));
+    s.Box(Vector3(2.4f, 3.1f, 0), Vector3(0.2f, 1.0f, 1.4f), red);
+    return s.Build("fuel_pump_island");
+  }();
+  return mesh;
+}
+
+void PlacePumpIsland(World& world, Transform& parent, const content::FuelStationData& data, float roadWidth) {
+  Vector3 toStation = data.position - data.trigger.position;
+  toStation.y = 0;
+  if (glm::length(toStation) < 1e-3f) return;  // the station stands on the stop itself
+  Vector3 side = glm::normalize(toStation);
+  GameObject* island = world.CreateGameObject("PumpIsland", &parent);
+  AddMesh(*island, PumpIslandMesh(), {town::TownMaterial()});
+  Vector3 at = data.trigger.position + side * (roadWidth * 0.5f + 1.0f);
+  at.y = 0;
+  island->transform().SetPosition(at);
+  // The pumps' front (+z) faces the stop across the kerb.
+  island->transform().SetRotation(math::LookRotation(-side));
+}
+
 }  // namespace
 
 void BuildLevelFuel(const LevelContext& ctx) {
@@ -331,11 +367,14 @@ void BuildLevelFuel(const LevelContext& ctx) {
   station->fuelStation_Trigger = stationTrigger;
   station->pickPointAnimator = StopMarker(world, *trigger, data.trigger.size.y * 0.5f);
 
+  PlacePumpIsland(world, stationObject->transform(), data, ctx.data.town.roadWidth);
+
   // A pump sign floating over the stop, so that the player sees from afar where to stand.
   {
     UiBuilder ui(world);
     Canvas* sign = ui.AddWorldCanvas("FuelStopSign", Vector2(160, 160), &trigger->transform());
-    sign->transform().localPosition = Vector3(0, 5.0f, 0);
+    // High enough to stay above the fuelling camera's view once the vehicle stands below it.
+    sign->transform().localPosition = Vector3(0, 7.0f, 0);
     sign->transform().localScale = Vector3(0.02f);
     ui.AddImage(sign, "Icon", UiRect::Fill(), VehicleSign(), kWhite);
   }
