@@ -3,6 +3,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/fx/Animator.h"
 #include "engine/scene/World.h"
 #include "game/driving/PlayerController.h"
@@ -61,7 +62,21 @@ void Hurdle::Start() {
   if (GameManger::instance) GameManger::instance->trafficHurdle.emplace_back(this);
 }
 
+void Hurdle::TeleportAcrossTheLoop() {
+  SplineAnimate* mover = spline.Get();
+  if (!mover || !mover->Container() || mover->loopMode != SplineAnimate::LoopMode::Loop) return;
+  const float now = mover->distance;
+  // Whichever of the mover and this component updates first, the jump is caught before physics.
+  const bool wrapped = lastDistance_ >= 0 && now < lastDistance_;
+  const bool wraps = mover->isActiveAndEnabled() && mover->IsPlaying() &&
+                     now + mover->MaxSpeed * Time::deltaTime() >= mover->Container()->Length();
+  lastDistance_ = now;
+  if (wrapped || wraps)
+    if (auto* body = GetComponent<Rigidbody>()) body->Teleport();
+}
+
 void Hurdle::Update() {
+  TeleportAcrossTheLoop();
   if (isTrain || isHuman || isHit) return;
   if (!rayCastPosition) return;
   Transform& origin = rayCastPosition->transform();

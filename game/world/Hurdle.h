@@ -44,4 +44,10 @@ class Hurdle : public dt::Component {
 
   // The collider on `instantiatedCar` itself, or null: what the revive switches off and on.
   dt::Collider* BodyCollider() const;
+
+ private:
+  // A looping spline jumps from its end back to its start: that jump is a placement, not a drive
+  // through the town, so the body is teleported instead of swept across it.
+  void TeleportAcrossTheLoop();
+  float lastDistance_ = -1;
 };

@@ -16,7 +16,9 @@
 #include "engine/spline/SplineAnimate.h"
 #include "engine/spline/SplineContainer.h"
 #include "game/flow/GameManger.h"
+#include "engine/core/Log.h"
 #include "game/world/CivilianController.h"
+#include "game/world/Hurdle.h"
 #include "game/world/RandomBuilding.h"
 #include "game/world/TrainLightController.h"
 
@@ -151,6 +153,45 @@ TEST_F(CrossingTest, LampsTakeTurnsOnGameTimeWhileTheWarningEndsOnRealTime) {
   EXPECT_FALSE(light->isTrainComing) << "the warning runs on real time";
   EXPECT_FALSE(Lit());
   Time::SetTimeScale(1);
+}
+
+TEST_F(WorldBuilderTest, ALoopingTrainJumpsBackToItsStartWithoutSweepingAcrossTheTown) {
+  World& w = h.world();
+  GameObject* path = w.CreateGameObject("RailPath");
+  auto* rail = path->AddComponent<SplineContainer>();
+  rail->SetKnots({Vector3(0, 0, -150), Vector3(0, 0, 150)});
+  // A box across the middle of the line: a sweep of the jump back would pass through it.
+  GameObject* middle = w.CreateGameObject("Middle");
+  middle->AddComponent<BoxCollider>()->size = Vector3(10, 10, 4);
+  struct Touches : Component {
+    int count = 0;
+    void OnCollisionEnter(Collision&) override { ++count; }
+  };
+  auto* touches = middle->AddComponent<Touches>();
+
+  GameObject* go = w.CreateGameObject("Train");
+  go->tag = "Train";
+  auto* mover = go->AddComponent<SplineAnimate>();
+  mover->MaxSpeed = 30;
+  mover->loopMode = SplineAnimate::LoopMode::Loop;
+  mover->SetContainer(rail);
+  mover->distance = 200;  // past the middle, on its way to the end
+  mover->ApplyPose();
+  auto* body = go->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  go->AddComponent<BoxCollider>()->size = Vector3(3, 4, 2);
+  auto* train = go->AddComponent<Hurdle>();
+  train->isTrain = true;
+  train->spline = mover;
+
+  LogCapture log;
+  h.StepSeconds(4);  // the end at 300 m, back to the start, up to 20 m short of the middle
+  ASSERT_LT(mover->distance, 140.0f) << "the train has come round";
+  EXPECT_FALSE(log.ContainsSubstring("taken as a teleport"));
+  EXPECT_EQ(touches->count, 0);
+  h.StepSeconds(5);  // on through the middle at 150 m
+  EXPECT_EQ(touches->count, 1) << "the train still drives through what stands on its line";
 }
 
 namespace {
