@@ -49,7 +49,7 @@ TEST_F(ShopTest, TheGarageStaysClosedBeforeTheFirstLevelNumber) {
 
 TEST_F(ShopTest, OpeningViewsTheDrivenVehicleAndBackReturnsHome) {
   Boot([] { ReturningPlayer(); });
-  h().Tap(*gm().carShopButton);
+  CarShop::Press(gm().carShopButton);  // the home screen may have other screens over it at start
   ASSERT_TRUE(Shown(shop().shopPanel));
   EXPECT_TRUE(Shown(shop().garadge));
   EXPECT_FALSE(Shown(gm().menuPanel));

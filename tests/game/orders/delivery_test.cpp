@@ -272,7 +272,10 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
 TEST_F(DeliveryTest, FoodLevelLoadsAtThePickUpAndUnloadsAtTheDropOff) {
   int level = LevelWithPassengers(1);
   ASSERT_GE(level, 0);
-  BootAt(1, kScooter, [&] { SetPref(SavedKeys::CompleteLevel, level); });
+  BootAt(1, kScooter, [&] {
+    SetPref(SavedKeys::CompleteLevel, level);
+    SetPref(SavedKeys::FirstTimeClaim, 1);  // the first gift would put the cab in the scooter's place
+  });
   ASSERT_EQ(gm().passengers.size(), 1u);
   PassengerController& pc = passenger(0);
   BreakLight& model = *Car_Random::instance->instantiatedCar->GetComponent<BreakLight>();
