@@ -567,6 +567,10 @@ void GameManger::UpdateHealthPointsUI() {
   if (PlayerController::instance) smoke(PlayerController::instance->needMaintenanceParticles);
   if (carShopButton && carShopButton->transform().childCount() > 0)
     carShopButton->transform().GetChild(0)->gameObject().SetActive(remainingHealth == 0);
+  if (CarShop* shop = CarShop::instance)
+    if (GetKey(SavedKeys::ShowDriveHandAfterHealth) == 0 && remainingHealth == 0 && shop->shopPanel &&
+        shop->shopPanel->activeInHierarchy())
+      Show(shop->driveCarHandNav, true);
 
   for (int i = 0; i < remainingHealth && i < int(healthPointList.size()); ++i)
     if (healthPointList[size_t(i)]) Show(healthPointList[size_t(i)]->hpFill, true);

@@ -188,6 +188,11 @@ void BuildShopSmoke(World& world) {
     shop->needMaintenanceParticles = root;
   }
   if (root->GetComponent<DamageParticles>()) return;  // the garage brought its own
+  // Over the turntable, so it rises from the vehicle on show; hidden with the garage.
+  if (shop->garadge && !root->transform().parent()) {
+    root->transform().SetParent(&shop->garadge->transform(), false);
+    root->transform().localPosition = Vector3(0, 0.3f, 0);
+  }
   auto* damage = root->AddComponent<DamageParticles>();
   struct Puff {
     const char* name;

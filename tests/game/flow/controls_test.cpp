@@ -11,7 +11,7 @@ TEST_F(FlowTest, PauseFreezesAndResumeGoesOn) {
   Boot([] { ReturningPlayer(); });
   StartLevel();
   GameObject* pause = &gm().gameplayPanel->transform().Find("PauseButton")->gameObject();
-  h().Tap(*pause);
+  Press(*pause);
   EXPECT_EQ(gm().gameStatus, GameStaus::Pause);
   EXPECT_TRUE(Shown(gm().levelPausePanel));
   EXPECT_FALSE(Shown(gm().gameplayPanel));
@@ -21,7 +21,7 @@ TEST_F(FlowTest, PauseFreezesAndResumeGoesOn) {
   h().StepSeconds(1);
   EXPECT_EQ(Time::time(), frozen);
 
-  h().Tap(gm().levelPausePanel->transform().Find("ResumeButton")->gameObject());
+  Press(gm().levelPausePanel->transform().Find("ResumeButton")->gameObject());
   EXPECT_EQ(gm().gameStatus, GameStaus::Gameplay);
   EXPECT_FALSE(Shown(gm().levelPausePanel));
   EXPECT_TRUE(Shown(gm().gameplayPanel));

@@ -11,6 +11,7 @@
 #include "engine/harness/Harness.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Button.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/scene/GameScene.h"
@@ -41,6 +42,15 @@ class FlowTest : public ::testing::Test {
   static void ReturningPlayer() {
     dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
     dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the screen
+  }
+
+  // What a tap on the button runs. Screens of other features (the name prompt, the daily reward, the
+  // tutorial's dimmer) may lie over a control in a fresh scene; whether a player reaches it is the
+  // autoplay's question, not the flow's.
+  static void Press(const dt::GameObject& go) {
+    auto* button = go.GetComponent<dt::Button>();
+    ASSERT_TRUE(button) << go.name << " is not a button";
+    button->onClick.Invoke();
   }
 
   dt::Harness& h() { return *h_; }

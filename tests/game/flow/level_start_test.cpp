@@ -74,7 +74,7 @@ TEST_F(FlowTest, LevelStartAnimationReachesGameplayAfterOneSecond) {
     SetPref(SavedKeys::FuelLevel, 1);
   });
   ASSERT_TRUE(Shown(gm().fullPlayButton));
-  h().Tap(*gm().fullPlayButton);
+  Press(*gm().fullPlayButton);
   for (auto& a : gm().menuButtonsAnimator) EXPECT_TRUE(a->GetBool("Reverse"));
 
   h().StepSeconds(0.85);

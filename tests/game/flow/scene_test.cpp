@@ -55,9 +55,13 @@ TEST_F(FlowTest, SceneValuesComeFromContent) {
   auto checkLevel = [](GameObject& level, const content::LevelData& data) {
     SCOPED_TRACE(data.name);
     EXPECT_EQ(level.name, data.name);
-    auto routes = level.GetComponentsInChildren<SplineContainer>(true);
-    ASSERT_EQ(routes.size(), 1u);
-    EXPECT_EQ(routes[0]->spline.knots, data.route.knots);
+    // The level's own route; traffic brings splines of its own.
+    Transform* routeObject = level.transform().Find("Route");
+    auto* route = routeObject ? routeObject->gameObject().GetComponent<SplineContainer>() : nullptr;
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->spline.knots, data.route.knots);
+    EXPECT_EQ(level.GetComponentInChildren<SplineContainer>(true), route)
+        << "the level loading takes the first spline of the level: it must be the route";
     int dotsParents = 0, passengers = 0;
     for (Transform* child : level.transform().children()) {
       dotsParents += child->gameObject().CompareTag("DotsParent");

@@ -56,7 +56,7 @@ TEST_F(FlowTest, NormalWinTimeline) {
   EXPECT_FALSE(Shown(OrderMassageHandler::instance->om_Parent));
 
   // The win screen's button reloads the scene, which opens on the next level.
-  h().Tap(*gm().noThanksButton[0]);
+  Press(*gm().noThanksButton[0]);
   h().Step(2);
   EXPECT_TRUE(gm().levels[1]->activeSelf());
   EXPECT_EQ(gm().gameStatus, GameStaus::None);
