@@ -98,7 +98,7 @@ void AdsHandler::Update() {
 }
 
 void AdsHandler::OnApplicationPause(bool paused) {
-  if (!paused) ShowAppOpen(false);
+  if (!paused && Instance == this) ShowAppOpen(false);
 }
 
 // ---- full-screen ads
