@@ -133,21 +133,25 @@ Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::
 // ---- the day bar
 
 constexpr float kIndicator = 84;
-constexpr float kIndicatorGap = 18;
+constexpr float kIndicatorGap = 14;
 
-// Lays the day bar's indicators out in a centred row; they are made at scene start, so the row
-// arranges whatever children it has.
+// Lays the day bar's indicators out in a centred row, shrunk to fit the row's width on long days;
+// they are made at scene start, so the row arranges whatever children it has.
 class IndicatorRow : public Component {
  public:
   void LateUpdate() override {
     std::vector<RectTransform*> items;
     for (Transform* child : transform().children())
       if (auto* rt = child->gameObject().GetComponent<RectTransform>()) items.push_back(rt);
-    float width = items.size() * kIndicator + (items.size() > 1 ? (items.size() - 1) * kIndicatorGap : 0);
-    float x = -width * 0.5f + kIndicator * 0.5f;
+    if (items.empty()) return;
+    auto* own = GetComponent<RectTransform>();
+    const float room = own ? own->sizeDelta.x : 0;
+    const float n = float(items.size());
+    const float size = room > 0 ? std::min(kIndicator, (room - kIndicatorGap * (n - 1)) / n) : kIndicator;
+    float x = -(n * size + (n - 1) * kIndicatorGap) * 0.5f + size * 0.5f;
     for (RectTransform* rt : items) {
-      UiRect::At(anchor::Center, {x, 0}, {kIndicator, kIndicator}).ApplyTo(*rt);
-      x += kIndicator + kIndicatorGap;
+      UiRect::At(anchor::Center, {x, 0}, {size, size}).ApplyTo(*rt);
+      x += size + kIndicatorGap;
     }
   }
 };
@@ -173,9 +177,9 @@ Prefab IndicatorTemplate() {
 
 // A round badge with a day number, either end of the bar.
 Text* DayBadge(UiBuilder& ui, UiParent parent, const char* name, Vector2 at, Color color) {
-  Image* disc = ui.AddImage(parent, name, UiRect::At(anchor::Center, at, {96, 96}),
+  Image* disc = ui.AddImage(parent, name, UiRect::At(anchor::Center, at, {84, 84}),
                             Sprite::FromShape("day_badge", SpriteShape::Circle, Vector2(96, 96)), color);
-  return Label(ui, disc, "Number", UiRect::Fill(), "1", 46, Color::Hex("#1B2838"));
+  return Label(ui, disc, "Number", UiRect::Fill(), "1", 42, Color::Hex("#1B2838"));
 }
 
 void BuildDayBar(const SceneContext& ctx) {
@@ -198,9 +202,9 @@ void BuildDayBar(const SceneContext& ctx) {
   GameObject* row = &ui.AddEmpty(panel, "Track", UiRect::At(anchor::Center, {0, 4}, {660, 100}))->gameObject();
   // The line the indicators sit on, from today's badge to tomorrow's.
   ui.AddImage(row, "Line", UiRect::At(anchor::Center, {0, 0}, {540, 8}), nullptr, Color::Hex("#3A4B5E"));
-  bar->fromText = DayBadge(ui, row, "From", {-270, 0}, kButton);
-  bar->toText = DayBadge(ui, row, "To", {270, 0}, Color::Hex("#5C6F84"));
-  GameObject* indicators = &ui.AddEmpty(row, "Indicators", UiRect::At(anchor::Center, {0, 0}, {420, 100}))->gameObject();
+  bar->fromText = DayBadge(ui, row, "From", {-282, 0}, kButton);
+  bar->toText = DayBadge(ui, row, "To", {282, 0}, Color::Hex("#5C6F84"));
+  GameObject* indicators = &ui.AddEmpty(row, "Indicators", UiRect::At(anchor::Center, {0, 0}, {460, 100}))->gameObject();
   indicators->AddComponent<IndicatorRow>();
   bar->lvlIndicatorContainer = indicators;
 
