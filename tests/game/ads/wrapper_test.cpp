@@ -137,3 +137,22 @@ TEST_F(AdsTest, AnSdkKeyThatIsNotEightySixLettersAndDigitsKeepsAdsOffAndIsNeverL
   for (auto& line : log.lines()) EXPECT_EQ(line.text.find(kTestKey), std::string::npos) << line.text;
   EXPECT_TRUE(ApplovinMaxConfigs::SdkInitialized);
 }
+
+TEST_F(AdsTest, MissingUnitIdentifiersAreLoggedLoadFailuresAndTheGameGoesOn) {
+  dt::LogCapture log;
+  AdsSetup setup;
+  setup.rewarded = {};
+  setup.interstitial = {""};
+  Boot(setup);
+  ASSERT_TRUE(h().StepUntil([] { return ApplovinMaxConfigs::SdkInitialized; }, 5));
+  h().StepSeconds(net().loadSeconds + 0.1);
+  EXPECT_TRUE(log.Contains("Interstitial failed to load with error code: InvalidConfiguration"));
+  EXPECT_EQ(wrapper().CanShowRewardedAd(), -1);
+  int after = 0, rewards = 0;
+  facade().ShowInterAds([&] { ++after; });
+  facade().ShowRewardedAds([&] { ++rewards; });
+  EXPECT_EQ(after, 1);
+  h().StepSeconds(10);
+  EXPECT_EQ(rewards, 0);
+  EXPECT_FALSE(net().IsShowingFullscreen());
+}
