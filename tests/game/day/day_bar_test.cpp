@@ -3,6 +3,7 @@
 #include <string>
 
 #include "day_fixture.h"
+#include "engine/ui/RectTransform.h"
 #include "game/progression/DayBar.h"
 #include "game/progression/Level_Indicator.h"
 
@@ -36,6 +37,23 @@ std::string Marks(const DayBar& bar) {
     else marks += '?';
   }
   return marks;
+}
+
+Rect ScreenRectOf(const GameObject& go) {
+  auto* rt = go.GetComponent<RectTransform>();
+  return rt ? rt->ScreenRect() : Rect{};
+}
+
+// The indicators stand in one row between the two day badges, none on top of another.
+bool FitsBetweenTheBadges(const DayBar& bar) {
+  float left = ScreenRectOf(bar.fromText->transform().parent()->gameObject()).max().x;
+  float right = ScreenRectOf(bar.toText->transform().parent()->gameObject()).min().x;
+  for (const auto& go : bar.indicators()) {
+    Rect r = ScreenRectOf(*go);
+    if (r.width <= 0 || r.min().x < left || r.max().x > right) return false;
+    left = r.max().x;
+  }
+  return true;
 }
 
 bool AllShown(const std::vector<Handle<GameObject>>& objects, bool shown) {
@@ -74,6 +92,7 @@ TEST_F(DayTest, BarShowsTheDayFromTheSavedState) {
     EXPECT_EQ(Label(bar.fromText), c.from);
     EXPECT_EQ(Label(bar.toText), c.to);
     EXPECT_EQ(Marks(bar), c.marks);
+    EXPECT_TRUE(FitsBetweenTheBadges(bar));
     EXPECT_EQ(gm()._checkDay, int(std::string(c.marks).size())) << "the win sequence ends the day at this count";
     EXPECT_TRUE(AllShown(bar.refuelingStuff, c.refuel));
     EXPECT_TRUE(AllShown(bar.ridesStuff, !c.refuel));
