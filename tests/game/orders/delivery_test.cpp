@@ -18,6 +18,7 @@
 #include "game/orders/PassengerController.h"
 #include "game/orders/PickPassenger.h"
 #include "game/progression/LevelProgress.h"
+#include "game/world/Hurdle.h"
 #include "orders_fixture.h"
 
 using namespace dt;
@@ -60,7 +61,10 @@ class DeliveryTest : public OrdersTest {
     return order;
   }
   // Holds the touch pad until `done` holds (checked after each frame); the finger stays down.
+  // Holds the pad without looking at the road: the crossing traffic is sent away first, since the
+  // deliveries, not the hazards, are under test here.
   bool Drive(const std::function<bool()>& done, double maxSeconds = 90) {
+    for (Hurdle* hurdle : h().world().FindObjectsOfType<Hurdle>()) hurdle->gameObject().SetActive(false);
     h().PressAt(Harness::CenterOf(gm().touchpad->gameObject()));
     return h().StepUntil(done, maxSeconds);
   }

@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/harness/Harness.h"
+#include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
@@ -46,6 +47,8 @@ class OrdersTest : public ::testing::Test {
     dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the board
     dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");            // nor the name and welcome panels
     dt::PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
+    dt::PlayerPrefs::SetString(SavedKeys::LastClaimedDate, dt::LocalDate::Today());  // today's reward taken
+    dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
     if (before) before();
     h_->Step(2);  // scene start, then the board the home screen asked for
   }
@@ -55,6 +58,11 @@ class OrdersTest : public ::testing::Test {
         [&] {
           SetPref(SavedKeys::LevelProgress, level);
           SetPref(SavedKeys::PlayerCar, car);
+          // Past the first level the player has been through both guided steps: no fade or hand.
+          if (level > 1) {
+            SetPref(SavedKeys::GuidStatusLevel, 1);
+            SetPref(SavedKeys::GuidStatusShop, 1);
+          }
           if (more) more();
         },
         seed);
