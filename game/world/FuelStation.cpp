@@ -6,6 +6,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "game/driving/CarWheelRotate.h"
 #include "game/driving/MovementContoller.h"
@@ -60,6 +61,7 @@ Routine FuelStation::FillingFuel() {
     if (movement->carWheelRotate) movement->carWheelRotate->isRotate = false;
   }
   if (player) player->playerState = Player::Fuelling;
+  Trace::Event("refuel_start", {{"station", gameObject().name}, {"fuelTime", fuelTime}});
 
   Show(fuelFillParent, true);
   if (fuelFillImage) fuelFillImage->fillAmount = 0;
@@ -85,6 +87,7 @@ Routine FuelStation::FillingFuel() {
     Show(player->fuelDeductionCanvas, true);
   }
   if (CoinSystem::instance) CoinSystem::instance->removeCoin(fuelCutAmount);
+  Trace::Event("refuel_paid", {{"amount", fuelCutAmount}});
 
   co_await WaitForSecondsRealtime(1);
 
