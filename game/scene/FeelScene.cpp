@@ -63,7 +63,9 @@ void BuildComment(World& world, GameObject& level, const content::CommentTrigger
   UiBuilder ui(world);
   Canvas* canvas = ui.AddWorldCanvas("CommentCanvas", {600, 170}, &go->transform());
   GameObject& bubble = canvas->gameObject();
-  bubble.transform().SetPosition(data.canvas + Vector3(0, kBubbleLift, 0));
+  // A trigger without a bubble point gets its bubble over the trigger itself.
+  const Vector3 spot = data.canvas == Vector3(0.0f) ? data.volume.position : data.canvas;
+  bubble.transform().SetPosition(spot + Vector3(0, kBubbleLift, 0));
   bubble.transform().localScale = Vector3(0.01f);  // canvas units are centimetres
   const Color paper = Color::Hex("#FFFFFFF2");
   ui.AddImage(&bubble, "Bubble", UiRect::Fill(), scene_assets::Picture("bubble"), paper);
