@@ -15,6 +15,8 @@
 #include "game/economy/CoinSystem.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
+#include "game/orders/OrderButton.h"
+#include "game/orders/OrderMassageHandler.h"
 #include "game/scene/GameScene.h"
 
 namespace {
@@ -102,6 +104,28 @@ TEST_F(AdsSceneTest, FreeCoinsArePaidAfterTheRewardedAdIsWatchedToTheEnd) {
   EXPECT_EQ(h().PrefInt(std::string(SavedKeys::Coin)), coins + CoinSystem::instance->rewardCoinAmount);
   h().Tap(*net().views.closeButton);
   EXPECT_FALSE(net().IsShowingFullscreen());
+}
+
+TEST_F(AdsSceneTest, AnOrderThatNeedsAnAdStartsTheLevelOnceTheAdPaysOut) {
+  Boot(true);
+  dt::PlayerPrefs::SetInt(SavedKeys::LevelProgress, 10);  // VIP orders are on offer
+  WaitForAds();
+  OrderMassageHandler& board = *OrderMassageHandler::instance;
+  OrderButton* vip = nullptr;
+  for (int round = 0; round < 100 && !vip; ++round) {
+    for (auto& go : board.instantiatedOrder)
+      if (auto* card = go ? go->GetComponent<OrderButton>() : nullptr; card && card->rewardedAcceptBtn &&
+                                                                         card->rewardedAcceptBtn->activeSelf())
+        vip = card;
+    if (!vip) board.RefreshButton(), h().Step();
+  }
+  ASSERT_TRUE(vip);
+  vip->Action();  // the card's watch-an-ad control
+  ASSERT_TRUE(net().IsShowingFullscreen());
+  EXPECT_EQ(gm().gameStatus, GameStaus::None) << "nothing starts before the reward";
+  ASSERT_TRUE(h().StepUntil([&] { return net().views.closeLabel->text == "CLOSE"; }, net().rewardSeconds + 0.5));
+  h().Tap(*net().views.closeButton);
+  ASSERT_TRUE(h().StepUntil([&] { return gm().gameStatus == GameStaus::Gameplay; }, 2));
 }
 
 TEST_F(AdsSceneTest, TheExitPanelCarriesTheMediumRectangle) {
