@@ -358,12 +358,7 @@ void CarShop::OnUpgrade(BuyButtonAction* action) {
   for (const auto& entry : gm->vehicleData)
     if (int(entry.vehicleType) == upgradeVehicleTypes) _carStartSound = entry.vehicleStartEngineSound;
   if (_carStartSound && SoundManager::instance) SoundManager::instance->PlayGeneralAudioClip(_carStartSound);
-  // The workshop's repair effect: the work animation and the sparks for two seconds.
-  if (gm->vehicleWorkAnimator) gm->vehicleWorkAnimator->Play("VehicleWork");
-  if (gm->repairHealthEffect) {
-    gm->repairHealthEffect->SetActive(true);
-    ObjectActivator(gm->repairHealthEffect, 2, false);
-  }
+  gm->StartCoroutine(gm->RepairVehicleEffect());
   if (vehicleUpgradeCost) vehicleUpgradeCost->text = std::to_string(speedIncreaseCost);
 }
 
