@@ -1,5 +1,7 @@
 #include "game/ads/AdsHandler.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"

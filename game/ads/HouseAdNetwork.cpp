@@ -1,5 +1,6 @@
 #include "game/ads/HouseAdNetwork.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
