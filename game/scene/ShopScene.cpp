@@ -3,6 +3,7 @@
 // the vehicle button template, the gift bar on the win screen, the tap-to-open gift and the claim
 // panel, and the first-drive celebration.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -178,6 +179,30 @@ class RepairSlot : public Component {
     bool other = false;
     for (auto& o : others) other = other || (o && o->activeSelf());
     repair->SetActive(!other && gm->remainingHealth == 0);
+  }
+};
+
+// The name of the vehicle on the turntable, from its model's name ("car_yellow_cab": YELLOW CAB).
+class VehicleTitle : public Component {
+ public:
+  std::vector<Handle<GameObject>> models;
+  std::vector<std::string> names;
+  Handle<Text> label;
+  void LateUpdate() override {
+    if (!label) return;
+    for (size_t i = 0; i < models.size() && i < names.size(); ++i)
+      if (models[i] && models[i]->activeSelf()) label->text = names[i];
+  }
+  static std::string Title(const std::string& model) {
+    std::string t = model;
+    for (const char* prefix : {"scooter_", "car_", "truck_"})
+      if (t.rfind(prefix, 0) == 0 && t.size() > std::string(prefix).size()) {
+        std::string rest = t.substr(std::string(prefix).size());
+        t = rest + (std::string(prefix) == "scooter_" ? " scooter" : std::string(prefix) == "truck_" ? " truck" : "");
+        break;
+      }
+    for (char& ch : t) ch = ch == '_' ? ' ' : char(std::toupper(static_cast<unsigned char>(ch)));
+    return t;
   }
 };
 
@@ -484,6 +509,9 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   shop.shopObjDisplay = Label(ui, objective, "Text", UiRect::Fill(), "", 48);
   shop.shopObjective = Hidden(&objective->gameObject());
 
+  Text* title = Label(ui, panel, "VehicleName", UiRect::At(anchor::Top, {0, -190}, {900, 80}), "", 52, kWhite);
+  auto* names = panel->AddComponent<VehicleTitle>();
+  names->label = title;
   if (GameObject* smoke = shop.needMaintenanceParticles) {
     smoke->transform().SetParent(garage.models->parent(), false);
     smoke->transform().localPosition = Vector3(0, 1.5f, 0);
@@ -492,6 +520,8 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   // only the driven model may take over the player's brake lights.
   for (size_t i = 0; i < gm.vehicleModels.size(); ++i) {
     GameObject* model = world.Instantiate(gm.vehicleModels[i].vehicle, garage.models, false);
+    names->models.emplace_back(model);
+    names->names.push_back(i < ctx.content.vehicles.cars.size() ? VehicleTitle::Title(ctx.content.vehicles.cars[i].vehicle) : "");
     if (!model) {
       shop.displayModels.emplace_back();
       continue;
