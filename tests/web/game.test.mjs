@@ -21,11 +21,20 @@ const webDir = resolve(process.env.DT_WEB_DIR || join(here, '..', '..', 'web-bui
 const port = Number(process.env.DT_WEB_PORT || DEFAULT_PORT);
 const TIMEOUT = 90000;
 
-// A returning player well past the first levels: no first-run initialisation, no tutorial, a level
-// that the first vehicle may drive.
+// Today's date as the game reads it (the browser's local calendar day, yyyy-MM-dd).
+function localToday() {
+  const d = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}
+
+// A returning player well past the first levels: no first-run initialisation, no tutorial, no
+// popups (privacy, name, welcome, today's reward already taken), a level that the first vehicle may
+// drive.
 const RETURNING = {
   FirstTime: 1, CarToDisplay: 2, coin: 1234, LevelProgress: 4, CompleteLevel: 3, PlayerCar: 0,
-  GuidStatusLevel: 1, WelcomeScreen: 1, PolicyPopupApear: 'true', UserName: 'Sam',
+  GuidStatusLevel: 1, GuidStatusShop: 1, WelcomeScreen: 1, PolicyPopupApear: 'true', UserName: 'Sam',
+  LastClaimedDate: localToday(), CurrentDayIndex: 1, HasClaimedToday_Button1: 1,
 };
 
 // The control that starts a level from the home screen: the first card's free accept control when
