@@ -1,8 +1,10 @@
-// The garage through the real renderer. DT_SHOP_SHOTS=<folder> keeps the pictures to look at
-// (garage.png, claim.png, tap.png, win.png).
+// The garage through the real renderer: the vehicle on the turntable and the gift vehicle show in
+// the windows the screens leave for them. DT_SHOP_SHOTS=<folder> keeps the pictures to look at
+// (garage.png, garage_cab.png, win.png, tap.png, claim.png).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +57,19 @@ class ShopRenderTest : public ::testing::Test {
     scene_.Render(h_->world(), kWidth, kHeight);
     if (const char* dir = std::getenv("DT_SHOP_SHOTS")) gfx::SaveScreenshotPng(std::string(dir) + "/" + shot);
   }
+  // Pixels that change when `change` runs, within the band of screen rows [fromTop, toTop).
+  int Changed(int fromTop, int toTop, const std::function<void()>& change) {
+    auto read = [&] { return gfx::ReadPixelsRgba(0, kHeight - toTop, kWidth, toTop - fromTop); };
+    scene_.Render(h_->world(), kWidth, kHeight);
+    std::vector<uint8_t> before = read();
+    change();
+    scene_.Render(h_->world(), kWidth, kHeight);
+    std::vector<uint8_t> after = read();
+    int changed = 0;
+    for (size_t i = 0; i + 3 < before.size() && i + 3 < after.size(); i += 4)
+      changed += std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) + std::abs(before[i + 2] - after[i + 2]) > 60;
+    return changed;
+  }
   std::unique_ptr<gfx::EglOffscreenContext> context_;
   SceneRenderer scene_;
   std::unique_ptr<Harness> h_;
@@ -70,6 +85,10 @@ TEST_F(ShopRenderTest, Garage) {
   shop.OnButtonClicked(shop.buttonPanelPairs[1].button);
   h_->Step(30);
   Render("garage_cab.png");
+  // The window between the top bar (170 of 1920) and the info panel (1140 from the bottom).
+  int window = kHeight * 170 / 1920, below = kHeight - kHeight * 1140 / 1920;
+  int shown = Changed(window, below, [&] { shop.DisplayCarController(-1); });
+  EXPECT_GT(shown, kWidth * (below - window) / 20) << "the cab fills a good part of the garage's window";
 }
 TEST_F(ShopRenderTest, Gift) {
   PlayerPrefs::SetInt(SavedKeys::FirstTimeClaim, 1);
@@ -90,5 +109,13 @@ TEST_F(ShopRenderTest, Gift) {
   for (int i = 0; i < 7; ++i) h_->Tap(*gm.tapToOpenRewardPanel);
   h_->StepSeconds(2);
   Render("claim.png");
+  if (gm.giftCar3DParent->activeSelf()) {
+    // A vehicle offer: the vehicle stands in the middle of the claim panel.
+    int top = kHeight * 580 / 1920, bottom = kHeight - kHeight * 720 / 1920;
+    int shown = Changed(top, bottom, [&] { gm.giftCarPalacement->SetActive(false); });
+    EXPECT_GT(shown, kWidth * (bottom - top) / 40);
+  } else {
+    EXPECT_EQ(gm.claimGiftImage->sprite, gm.coinGiftSprite) << "a coin offer shows the coins instead";
+  }
 }
 }  // namespace
