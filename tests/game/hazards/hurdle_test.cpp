@@ -1,4 +1,7 @@
 // Hurdles in the real scene: what a hit does, when a hit counts, and traffic waiting for what is ahead.
+#include <algorithm>
+#include <vector>
+
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplineAnimate.h"
@@ -166,4 +169,62 @@ TEST_F(HazardSceneTest, TheCarThatHitKeepsDrivingAfterItsSplineIsEnabledAgain) {
   block->AddComponent<BoxCollider>()->size = Vector3(2);
   h().Step(3);
   EXPECT_TRUE(car->spline->enabled());
+}
+
+// Scenery, other traffic or a walker must never hold a car for good: on every shipped level each
+// traffic car reaches both ends of its road while the vehicle stands at the start.
+TEST_F(HazardSceneTest, TrafficOnEveryShippedLevelKeepsMovingEndToEnd) {
+  Boot();
+  // Only the levels with traffic cars need a run of their own.
+  std::vector<std::pair<bool, int>> withCars;
+  auto collect = [&](const std::vector<Handle<GameObject>>& levels, bool isFuel) {
+    for (size_t i = 0; i < levels.size(); ++i)
+      for (Hurdle* hurdle : levels[i]->GetComponentsInChildren<Hurdle>(true))
+        if (!hurdle->isTrain && !hurdle->isHuman) {
+          withCars.emplace_back(isFuel, int(i));
+          break;
+        }
+  };
+  collect(gm().levels, false);
+  collect(gm().fuelLevels, true);
+  ASSERT_FALSE(withCars.empty());
+  for (auto [isFuel, index] : withCars) {
+    h_.reset();
+    HarnessOptions options;
+    options.step = 0.1;  // coarse but swept: a car moves under a metre a frame
+    h_ = std::make_unique<Harness>(options);
+    h_->RegisterScene("Game", BuildGameScene);
+    h_->LoadScene("Game");
+    PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+    PlayerPrefs::SetInt(isFuel ? SavedKeys::FuelLevelCounter : SavedKeys::CompleteLevel, index);
+    PlayerPrefs::SetInt(SavedKeys::FuelLevel, isFuel ? 1 : 0);
+    h_->Step(2);
+    GameObject* shown = (isFuel ? gm().fuelLevels : gm().levels)[size_t(index)].Get();
+    SCOPED_TRACE(shown->name);
+    ASSERT_TRUE(shown->activeSelf());
+
+    struct Seen {
+      Hurdle* car;
+      float low, high, length, speed;
+    };
+    std::vector<Seen> cars;
+    for (auto& hurdle : gm().trafficHurdle)
+      if (hurdle && !hurdle->isTrain && !hurdle->isHuman && hurdle->gameObject().activeInHierarchy()) {
+        SplineAnimate& s = *hurdle->spline;
+        cars.push_back({hurdle.Get(), s.distance, s.distance, s.Container()->Length(), s.MaxSpeed});
+      }
+    float longest = 0;
+    for (const Seen& c : cars) longest = std::max(longest, 2.5f * c.length / c.speed + 3);
+    for (int frame = 0; frame * 0.1f < longest; ++frame) {
+      h_->Step();
+      for (Seen& c : cars) {
+        c.low = std::min(c.low, c.car->spline->distance);
+        c.high = std::max(c.high, c.car->spline->distance);
+      }
+    }
+    for (const Seen& c : cars) {
+      EXPECT_LT(c.low, 1.0f) << c.car->gameObject().name << " never got back to its start";
+      EXPECT_GT(c.high, c.length - 1.0f) << c.car->gameObject().name << " never reached its end";
+    }
+  }
 }
