@@ -98,7 +98,14 @@ Routine FuelStation::FillingFuel() {
     for (auto& bar : progress->fillBar)
       if (bar) bar->fillAmount = 1;
   if (pickPointAnimator) pickPointAnimator->SetBool("isReach", false);
-  if (GameManger* gm = GameManger::instance) gm->StartCoroutine(gm->LevelWin(true, 1));
+  // The win belongs to a level still in play: a crash during the filling keeps its fail screen.
+  GameManger* gm = GameManger::instance;
+  if (!gm) co_return;
+  if (gm->gameStatus != GameStaus::Gameplay) {
+    Debug::LogWarning(Format("Refuelled while the level is not in play (status {0}): no win", int(gm->gameStatus)));
+    co_return;
+  }
+  gm->StartCoroutine(gm->LevelWin(true, 1));
 }
 
 void FuelStation_Trigger::Start() {

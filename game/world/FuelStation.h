@@ -2,7 +2,8 @@
 // The fuel station of a fuel level. An empty vehicle entering the station's trigger starts the
 // refuelling: the bar above the vehicle fills over `fuelTime` seconds of real time, the vehicle
 // type's fuel price is taken (unchecked, the balance may go negative) and shown, confetti plays and
-// the level is won. The vehicle is not held: the touch pad still drives it until the win hides it.
+// the level is won, provided it is still in play (a crash during the filling wins nothing). The
+// vehicle is not held: the touch pad still drives it until the win hides it.
 #include <vector>
 
 #include "engine/core/Object.h"

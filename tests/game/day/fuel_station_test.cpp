@@ -149,6 +149,22 @@ TEST_F(FuelTest, FillingRunsOnRealTimeAndOnlyOnce) {
   EXPECT_FALSE(station()._activeFillRoutine);
 }
 
+TEST_F(FuelTest, CrashDuringTheFillingWinsNothing) {
+  BootFuelLevel(1000);
+  gm().Play();
+  h().StepSeconds(1.1);
+  ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  station().Start_Fuelling();
+  h().StepSeconds(1);
+  gm().gameStatus = GameStaus::Fail;  // what a hurdle's crash sets
+  h().StepSeconds(7);
+  EXPECT_EQ(Coins(), 500) << "the refuel is paid all the same";
+  EXPECT_FALSE(Shown(gm().levelWinPanel));
+  EXPECT_FALSE(Shown(gm().dayCompletePanel));
+  EXPECT_EQ(Pref(SavedKeys::DayInnerLevel), 2) << "the day goes on";
+  EXPECT_EQ(Pref(SavedKeys::LevelProgress), 3);
+}
+
 TEST_F(FuelTest, TriggerStartsOnlyForTheEmptyVehicle) {
   struct Case {
     const char* name;
