@@ -120,6 +120,44 @@ void BuildRepairButton(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
   control->onClick.AddListener(g, [g] { g->ResetHealthToMax(); });
 }
 
+// Keeps the garage's repair button shown exactly while the vehicle in view has no points left, in
+// the place of the drive button, which the health display hides then.
+class RepairWhileBroken : public Component {
+ public:
+  Handle<GameObject> button;
+  void LateUpdate() override {
+    GameManger* gm = GameManger::instance;
+    bool broken = gm && gm->remainingHealth <= 0;
+    if (button && button->activeSelf() != broken) button->SetActive(broken);
+  }
+};
+
+// The garage's own repair button, where the drive button is, for the vehicle on the turntable.
+void BuildShopRepairButton(UiBuilder& ui, GameManger& gm, CarShop* shop, SpritePtr wrench) {
+  GameObject* drive = shop ? shop->driveButton.Get() : nullptr;
+  auto* driveRect = drive ? drive->GetComponent<RectTransform>() : nullptr;
+  Transform* panel = drive ? drive->transform().parent() : nullptr;
+  if (!driveRect || !panel) return;  // no garage screen: the home screen's button repairs
+  RectTransform* holder = ui.AddEmpty(panel, "RepairHolder");
+  UiRect at;
+  at.anchorMin = driveRect->anchorMin;
+  at.anchorMax = driveRect->anchorMax;
+  at.pivot = driveRect->pivot;
+  at.position = driveRect->anchoredPosition;
+  at.size = driveRect->sizeDelta;
+  Button* button = ui.AddButton(holder, "RepairButton", at, "REPAIR", nullptr, Color::Hex("#E67E22"), 56);
+  if (Text* caption = UiBuilder::LabelOf(*button)) UiRect::Fill(120, 0, 210, 0).ApplyTo(*caption->GetComponent<RectTransform>());
+  Image* icon = ui.AddImage(button, "Wrench", UiRect::At(anchor::Left, {26, 0}, {90, 90}), wrench, kInk);
+  icon->raycastTarget = false;
+  Image* pill = ui.AddImage(button, "Cost", UiRect::At(anchor::Right, {-18, 0}, {190, 104}), nullptr, kInk);
+  pill->raycastTarget = false;
+  gm.maintenanceCostDisplay.push_back(Label(ui, pill, "Amount", UiRect::Fill(), "$0", 46, kButton));
+  GameManger* g = &gm;
+  button->onClick.AddListener(g, [g] { g->ResetHealthToMax(); });
+  button->gameObject().SetActive(false);
+  holder->gameObject().AddComponent<RepairWhileBroken>()->button = &button->gameObject();
+}
+
 // "SERVICE DONE" over the home screen or the garage, its wrench working while the effect shows (a
 // repair and a speed upgrade both run it).
 void BuildRepairEffect(UiBuilder& ui, const SceneContext& ctx, SpritePtr wrench) {
@@ -178,8 +216,7 @@ void BuildReviveOffer(UiBuilder& ui, GameManger& gm) {
 }
 
 // The garage shows its own smoke for a broken vehicle, sized per type as the road vehicle's is.
-void BuildShopSmoke(World& world) {
-  CarShop* shop = CarShop::instance;
+void BuildShopSmoke(World& world, CarShop* shop) {
   if (!shop) return;
   GameObject* root = shop->needMaintenanceParticles;
   if (!root) {
@@ -229,9 +266,12 @@ void BuildHealth(const SceneContext& ctx) {
 
   gm.healthPointTemplate = HeartPointPrefab();
   BuildRepairButton(ui, gm, wrench);
+  // The scene's components wake after the build: the garage is found, not reached by its instance.
+  CarShop* shop = ctx.world.FindObjectOfType<CarShop>();
+  BuildShopRepairButton(ui, gm, shop, wrench);
   BuildRepairEffect(ui, ctx, wrench);
   BuildReviveOffer(ui, gm);
-  BuildShopSmoke(ctx.world);
+  BuildShopSmoke(ctx.world, shop);
 
   // Right after a revive the body glows white-blue for the grace time.
   auto glow = Material::Create("revive_glow", Color{0.75f, 0.9f, 1, 1});

@@ -1,6 +1,8 @@
 // Repair for coins from the home screen's repair button, and its refusal without enough coins.
 #include "engine/fx/Animator.h"
+#include "engine/ui/Ui.h"
 #include "game/driving/PlayerController.h"
+#include "game/economy/CarShop.h"
 #include "game/orders/OrderMassageHandler.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "health_fixture.h"
@@ -50,4 +52,31 @@ TEST_F(HealthTest, RepairWithoutEnoughCoinsChangesNothing) {
   EXPECT_EQ(Pref(SavedKeys::VehicleHealth(0), -1), 0);
   EXPECT_EQ(gm().remainingHealth, 0);
   EXPECT_FALSE(Shown(gm().repairHealthEffect));
+}
+
+TEST_F(HealthTest, GarageRepairsTheVehicleInViewInPlaceOfItsDriveButton) {
+  Boot([] {
+    SetPref(SavedKeys::LevelProgress, 1);  // the garage opens from level progress 1
+    SetPref(SavedKeys::VehicleHealth(0), 0);
+    SetPref(SavedKeys::Coin, 500);
+  });
+  CarShop::instance->GarageController(true);
+  h().Step();
+  ASSERT_TRUE(Shown(CarShop::instance->shopPanel));
+  // It stands beside the drive button, whose place it takes.
+  Transform* found = CarShop::instance->driveButton->transform().parent()->Find("RepairHolder/RepairButton");
+  ASSERT_TRUE(found);
+  GameObject& repair = found->gameObject();
+  EXPECT_TRUE(Shown(&repair));
+  EXPECT_FALSE(Shown(CarShop::instance->driveButton));
+  EXPECT_EQ(repair.transform().Find("Cost/Amount")->gameObject().GetComponent<Text>()->text, "$200");
+  EXPECT_TRUE(CarShop::instance->needMaintenanceParticles->activeInHierarchy()) << "the garage's smoke";
+
+  Click(&repair);
+  h().Step();
+  EXPECT_EQ(Pref(SavedKeys::Coin), 300);
+  EXPECT_EQ(gm().remainingHealth, 3);
+  EXPECT_FALSE(Shown(&repair));
+  EXPECT_TRUE(Shown(CarShop::instance->driveButton));
+  EXPECT_FALSE(CarShop::instance->needMaintenanceParticles->activeSelf());
 }

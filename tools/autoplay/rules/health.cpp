@@ -1,7 +1,9 @@
 // The health screens for the bot: after a crash it declines the revive offer and retries from the
-// fail screen; a vehicle without points is repaired from the home screen before anything else.
+// fail screen; a vehicle without points is repaired, from the home screen or in the garage, before
+// anything else.
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/economy/CarShop.h"
 #include "game/flow/GameManger.h"
 #include "tools/autoplay/BotRules.h"
 
@@ -34,6 +36,18 @@ dt::bot::RegisterRule repair(52, "repair", [](dt::bot::BotActions& bot) {
   GameManger* gm = GameManger::instance;
   if (!gm || !Shown(gm->menuPanel) || !Shown(gm->maintenanceVehicleShopButton)) return false;
   bot.Tap(gm->maintenanceVehicleShopButton.Get(), "home: repairing the vehicle");
+  return true;
+});
+
+// Over the garage's own rule (55): a vehicle in view without points has a repair button instead of
+// its drive button, and nothing else in the garage goes on until it is repaired.
+dt::bot::RegisterRule garageRepair(56, "garage repair", [](dt::bot::BotActions& bot) {
+  CarShop* shop = CarShop::instance;
+  if (!shop || !Shown(shop->shopPanel) || !shop->driveButton) return false;
+  dt::Transform* panel = shop->driveButton->transform().parent();
+  dt::Transform* repair = panel ? panel->Find("RepairHolder/RepairButton") : nullptr;
+  if (!repair || !repair->gameObject().activeInHierarchy()) return false;
+  bot.Tap(&repair->gameObject(), "garage: repairing the vehicle");
   return true;
 });
 }  // namespace
