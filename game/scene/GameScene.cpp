@@ -251,8 +251,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   GameObject* comment = &ui.AddImage(gameplay, "Comment", UiRect::At(anchor::Top, {0, -420}, {800, 140}), nullptr, kPanel)
                              ->gameObject();
   gm.commentTextParent = Hidden(comment);
-  gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(160, 0, 0, 0), "");
-  gm.emojiComment = ui.AddImage(comment, "Emoji", UiRect::At(anchor::Left, {20, 0}, {120, 120}));
+  gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(30, 0, 30, 0), "");
   for (const auto& e : settings.comments.emoji) gm.emoji.push_back(assets::Picture(e, SpriteShape::Circle));
 
   // Home screen.
@@ -300,7 +299,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Label(ui, board, "Title", UiRect::TopBand(120, 160), "ORDERS", 64);
   gm.tutorialFadeImage = Hidden(&ui.AddPanel(canvas, "TutorialFade", Color{0, 0, 0, 0.6f})->gameObject());
 
-  // Loading, exit, win, fail, pause, rate-us and day summary panels.
+  // Loading, exit, win, fail, pause and rate-us panels (the day summary is the day builder's).
   GameObject* loading = &ui.AddPanel(canvas, "LoadingPanel", Color::Hex("#0E1621"))->gameObject();
   gm.loadingPanel = loading;
   Label(ui, loading, "Title", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "DELIVERY TOWN", 90);
@@ -355,15 +354,6 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
     if (rateHandle) rateHandle->SetActive(false);
   });
 
-  GameObject* day = &ui.AddPanel(canvas, "DayCompletePanel", kPanel)->gameObject();
-  gm.dayCompletePanel = Hidden(day);
-  Label(ui, day, "Title", UiRect::TopBand(160, 260), "DAY COMPLETE", 80);
-  gm.totalDayDislpay.emplace_back(Label(ui, day, "Day", UiRect::At(anchor::Center, {0, 400}, {600, 100}), "0", 64));
-  gm.totalRidesDislpay.emplace_back(Label(ui, day, "Rides", UiRect::At(anchor::Center, {0, 200}, {600, 100}), "0"));
-  gm.totalFuelDislpay.emplace_back(Label(ui, day, "Fuel", UiRect::At(anchor::Center, {0, 50}, {600, 100}), "0%"));
-  gm.totalIncomeDislpay.emplace_back(Label(ui, day, "Income", UiRect::At(anchor::Center, {0, -100}, {600, 100}), "0"));
-  Bind(Btn(ui, day, "NextDayButton", UiRect::At(anchor::Bottom, {0, 260}, {520, 160}), "NEXT DAY"), g,
-       [g] { g->Retry(); });
 
   // Notices and the shop's message holder.
   GameObject* maintenance = &ui.AddImage(canvas, "CarNeedMaintenance", UiRect::At(anchor::Center, {0, 400}, {900, 160}),
@@ -393,8 +383,8 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
     holder->SetActive(false);
   }
   {
-    // Coins: the balance on the home screen and in the HUD, the level's earnings on the win screen and
-    // the day summary, the cash flash, and the two rewarded-ad bonuses.
+    // Coins: the balance on the home screen and in the HUD, the level's earnings on the win screen,
+    // the cash flash, and the two rewarded-ad bonuses.
     CoinSystem* coins = ctl.coins;
     Image* menuCoins = ui.AddImage(menu, "Coins", UiRect::At(anchor::Top, {0, -40}, {360, 110}),
                                    assets::Picture("coin", SpriteShape::Circle), kPanel);
@@ -403,8 +393,6 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
         Label(ui, gameplay, "Coins", UiRect::At(anchor::Top, {0, -40}, {320, 100}), "0", 56));
     coins->totalEarningText.emplace_back(
         Label(ui, win, "Earnings", UiRect::At(anchor::Center, {0, 200}, {700, 120}), "0", 72));
-    coins->totalEarningText.emplace_back(
-        Label(ui, day, "LevelEarnings", UiRect::At(anchor::Center, {0, -250}, {600, 100}), "0"));
     GameObject* cash = &ui.AddImage(canvas, "CashAnimation", UiRect::At(anchor::Top, {0, -170}, {220, 220}),
                                     assets::Picture("cash", SpriteShape::Circle), Color::Hex("#F1C40F"))
                             ->gameObject();
