@@ -24,6 +24,8 @@ void ButtonSound() {
 }
 }  // namespace
 
+void BuyButtonAction::Awake() { HandController(false); }
+
 void BuyButtonAction::AssignID(int id, int _price) {
   buttonId = id;
   price = _price;

@@ -30,6 +30,8 @@ class BuyButtonAction : public dt::Component {
   dt::Handle<dt::Component> tutorialHighlight;  // switched with the hand
   bool isRewardBuy = false;  // unlocked through the reward-ad control instead of coins
 
+  void Awake() override;  // the tutorial's hand starts hidden
+
   // Stores id and price; catalogue indices above 4 take isRewardBuy from the record's onWatchAD.
   // Fills the price tag and the logo.
   void AssignID(int id, int _price);
