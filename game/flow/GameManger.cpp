@@ -583,7 +583,13 @@ Routine GameManger::CheckOMParentLater(float seconds) {
 
 void GameManger::CheckOMParent() {
   if (!menuPanel || !menuPanel->activeSelf() || !OrderMassageHandler::instance) return;
-  Show(OrderMassageHandler::instance->om_Parent, remainingHealth != 0);
+  // It comes back only where the home screen offers it at all: not in a fuel level, nor while a new
+  // vehicle is announced, which start from the plain play button.
+  bool offered = levelState == LevelState::Normal && !isNewPurchase;
+  if (remainingHealth == 0)
+    Show(OrderMassageHandler::instance->om_Parent, false);
+  else if (offered)
+    Show(OrderMassageHandler::instance->om_Parent, true);
 }
 
 void GameManger::RemoveHealthPoint() {

@@ -255,7 +255,8 @@ class GameManger : public dt::Component {
   dt::Routine CarNeedMaintenanceObjective();
   void SpawnHealthPoints();
   void UpdateHealthPointsUI();
-  // While the home screen is up: the order board only for a vehicle that can drive.
+  // While the home screen is up: the order board only for a vehicle that can drive, and only where the
+  // home screen offers the board (a normal level, no new vehicle to announce).
   void CheckOMParent();
   dt::Routine CheckOMParentLater(float seconds);
   dt::Routine TrafficBehaviourOnRivive(float _stay);

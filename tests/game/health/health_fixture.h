@@ -13,6 +13,9 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "game/ads/AdsHandler.h"
+#include "game/ads/ApplovinMaxConfigs.h"
+#include "game/ads/HouseAdNetwork.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/HealthPoint.h"
 #include "game/flow/SavedKeys.h"
@@ -37,6 +40,7 @@ class HealthTest : public ::testing::Test {
     h_->RegisterScene("Game", BuildGameScene);
     h_->LoadScene("Game");
     SetPref(SavedKeys::FirstTime, 1);
+    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // the ads may start
     if (before) before();
     h_->Step();
   }
@@ -44,6 +48,11 @@ class HealthTest : public ::testing::Test {
     gm().Play();
     h().StepSeconds(1.1);
     ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  }
+  // Until the ad service is up and its first ads have loaded.
+  void WaitForAds() {
+    ASSERT_TRUE(h().StepUntil([] { return ApplovinMaxConfigs::SdkInitialized && AdsHandler::isRewardedReady; }, 10));
+    h().StepSeconds(house_ads::AdNetwork::instance->loadSeconds);
   }
   // A crash, up to the revive offer (the three seconds of the wreck are over).
   void CrashToOffer() {

@@ -111,3 +111,25 @@ TEST_F(HealthTest, WinningWithTheLastPointLeavesOnlyTheRepairAtHome) {
   EXPECT_EQ(gm().gameStatus, GameStaus::None) << "a vehicle without points does not start";
 }
 }  // namespace
+
+namespace {
+// Where the home screen starts from the plain play button, the health check never brings the board.
+TEST_F(HealthTest, HealthCheckLeavesTheBoardAwayWhereHomeDoesNotOfferIt) {
+  struct Case {
+    const char* name;
+    bool fuelLevel, newPurchase;
+  } cases[] = {{"fuel level", true, false}, {"new vehicle to announce", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot([&] {
+      if (c.fuelLevel) SetPref(SavedKeys::FuelLevel, 1);
+      GameManger::isNewPurchase = c.newPurchase;
+    });
+    ASSERT_EQ(gm().remainingHealth, 3);
+    h().StepSeconds(0.5);
+    EXPECT_TRUE(Shown(gm().fullPlayButton));
+    EXPECT_FALSE(Shown(OrderMassageHandler::instance->om_Parent));
+    TearDown();
+  }
+}
+}  // namespace

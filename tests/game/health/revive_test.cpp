@@ -50,16 +50,23 @@ TEST_F(HealthTest, CountdownRunsInRealTimeThenLeavesTheFailScreen) {
   EXPECT_EQ(gm().gameStatus, GameStaus::Fail);
 }
 
+namespace {
+const GameObject* OfferButton(const char* name) {
+  Transform* t = GameManger::instance->rivivePanel->transform().Find(name);
+  return t ? &t->gameObject() : nullptr;
+}
+}  // namespace
+
 TEST_F(HealthTest, DecliningShowsTheFailScreenAtOnceAndStopsTheCountdown) {
   Boot();
+  WaitForAds();
   StartLevel();
   CrashToOffer();
-  GameObject* offer = gm().rivivePanel;
-  GameObject* decline = nullptr;
-  for (Transform* child : offer->transform().children())
-    if (child->gameObject().name == "NoThanksButton") decline = &child->gameObject();
-  ASSERT_TRUE(decline);
-  Click(decline);
+  house_ads::AdNetwork& net = *house_ads::AdNetwork::instance;
+  ASSERT_FALSE(net.IsShowingFullscreen());
+  Click(OfferButton("NoThanksButton"));
+  EXPECT_TRUE(net.IsShowingFullscreen() && net.showingFormat() == house_ads::AdFormat::Interstitial)
+      << "a declined revive shows an interstitial";
   EXPECT_FALSE(Shown(gm().rivivePanel));
   EXPECT_TRUE(Shown(gm().failScreen));
   EXPECT_EQ(float(gm().riviveTimerFill->fillAmount), 0.0f);
@@ -160,4 +167,21 @@ TEST_F(HealthTest, CrashAtZeroPointsStaysAtZeroAndAReviveGivesOne) {
   gm().RiviveMe();
   EXPECT_EQ(gm().remainingHealth, 1);
   EXPECT_EQ(FilledIcons(), 1);
+}
+
+TEST_F(HealthTest, ReviveButtonRevivesOnceTheRewardedAdPaysOut) {
+  Boot();
+  WaitForAds();
+  StartLevel();
+  int health = gm().remainingHealth;
+  CrashToOffer();
+  house_ads::AdNetwork& net = *house_ads::AdNetwork::instance;
+  Click(OfferButton("ReviveButton"));
+  ASSERT_TRUE(net.IsShowingFullscreen());
+  EXPECT_EQ(net.showingFormat(), house_ads::AdFormat::Rewarded);
+  // The ad is longer than the offer: the countdown runs out behind it, the reward still revives.
+  ASSERT_TRUE(h().StepUntil([&] { return gm().gameStatus == GameStaus::Gameplay; }, net.rewardSeconds + 1));
+  EXPECT_EQ(gm().remainingHealth, health);
+  EXPECT_FALSE(Shown(gm().levelFailPanel));
+  EXPECT_EQ(Time::timeScale(), 1.0f);
 }
