@@ -277,8 +277,8 @@ SpritePtr GiftPicture() {
   return pic;
 }
 
-// Opens the daily reward panel on the home screen once per visit while today's reward waits, after
-// the first level and when nothing else asks for the player's attention.
+// Opens the daily reward panel on the home screen on the first visit of a calendar day, after the
+// first level and when nothing else asks for the player's attention.
 class DailyRewardPopup : public Component {
  public:
   Handle<GameObject> panel;
@@ -291,8 +291,8 @@ class DailyRewardPopup : public Component {
     if (!home || Covered(*gm)) return;
     if (++homeFrames_ < 15) return;  // let the home screen settle first
     done_ = true;
-    bool fresh = PlayerPrefs::GetString(SavedKeys::LastClaimedDate) != LocalDate::Today();
-    if (fresh || PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton1) != 1) panel->SetActive(true);
+    // Once a calendar day: opening the panel stores today's date.
+    if (PlayerPrefs::GetString(SavedKeys::LastClaimedDate) != LocalDate::Today()) panel->SetActive(true);
   }
 
  private:

@@ -166,12 +166,13 @@ TEST_F(DailyTest, ResetStartsAgainAtDayOne) {
   EXPECT_TRUE(reward.claim1Btn->interactable);
 }
 
-TEST_F(DailyTest, PanelOpensByItselfOnlyWhileTodaysRewardWaits) {
-  BootOn({2026, 3, 1}, [] { Saved("2026-03-01", 2, 1, 0); });
+TEST_F(DailyTest, PanelOpensByItselfOnTheFirstHomeOfADay) {
+  BootOn({2026, 3, 1}, [] { Saved("2026-03-01", 2, 0, 0); });
   h().StepSeconds(1.5);
-  EXPECT_FALSE(CustomDailyReward::instance) << "claimed today: no pop-up";
+  EXPECT_FALSE(CustomDailyReward::instance) << "already opened today: no pop-up, even unclaimed";
   BootOn({2026, 3, 2}, [] { Saved("2026-03-01", 2, 1, 0); });
   h().StepSeconds(1.5);
   ASSERT_TRUE(CustomDailyReward::instance);
-  EXPECT_TRUE(Shown(&CustomDailyReward::instance->gameObject())) << "a new day's reward waits";
+  EXPECT_TRUE(Shown(&CustomDailyReward::instance->gameObject())) << "a new day";
+  EXPECT_EQ(CustomDailyReward::instance->currentDay, 3);
 }
