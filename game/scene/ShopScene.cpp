@@ -167,21 +167,6 @@ class MainCanvasAside : public Component {
   }
 };
 
-// The garage's repair control shows while the viewed vehicle has no health left and nothing else
-// (drive, buy) is on offer for it.
-class RepairSlot : public Component {
- public:
-  Handle<GameObject> repair;
-  std::vector<Handle<GameObject>> others;
-  void LateUpdate() override {
-    GameManger* gm = GameManger::instance;
-    if (!repair || !gm) return;
-    bool other = false;
-    for (auto& o : others) other = other || (o && o->activeSelf());
-    repair->SetActive(!other && gm->remainingHealth == 0);
-  }
-};
-
 // The name of the vehicle on the turntable, from its model's name ("car_yellow_cab": YELLOW CAB).
 class VehicleTitle : public Component {
  public:
@@ -471,16 +456,6 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   shop.rewardAdBuyButton =
       Hidden(&ui.AddButton(panel, "RewardAdBuyButton", action, "WATCH AD", nullptr, kBlue, 64)->gameObject());
   slot->buyControls = {shop.globalBuyButton, shop.rewardAdBuyButton};
-  // A vehicle without health left is repaired here too: the control takes the drive control's place.
-  Button* repair = ui.AddButton(panel, "RepairButton", action, "", nullptr, kRed, 56);
-  Label(ui, repair, "Caption", UiRect::Fill(0, 0, 220, 0), "REPAIR", 60, kWhite);
-  gm.maintenanceCostDisplay.emplace_back(
-      Label(ui, repair, "Cost", UiRect::At(anchor::Right, {-20, 0}, {200, 100}), "", 52, kButton));
-  GameManger* g = &gm;
-  repair->onClick.AddListener(g, [g] { g->ResetHealthToMax(); });
-  auto* repairSlot = panel->AddComponent<RepairSlot>();
-  repairSlot->repair = Hidden(&repair->gameObject());
-  repairSlot->others = {shop.driveButton, shop.globalBuyButton, shop.rewardAdBuyButton};
   Image* hand = ui.AddImage(panel, "DriveHand", UiRect::At(anchor::Bottom, {220, 640}, {140, 140}),
                             scene_assets::Picture("hand", SpriteShape::Circle));
   hand->raycastTarget = false;

@@ -109,7 +109,7 @@ TEST_F(ShopTest, ARewardAdVehicleIsOwnedAtOnceWithoutCoins) {
   EXPECT_EQ(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), van), 0);
 }
 
-TEST_F(ShopTest, AVehicleWithoutHealthIsRepairedNotDrivenFromTheGarage) {
+TEST_F(ShopTest, AVehicleWithoutHealthCannotBeDrivenFromTheGarage) {
   Boot([] {
     ReturningPlayer();
     SetPref(SavedKeys::UnlockCar(1), 1);
@@ -119,16 +119,9 @@ TEST_F(ShopTest, AVehicleWithoutHealthIsRepairedNotDrivenFromTheGarage) {
   button(1).OnSlection();
   h().Step();
   EXPECT_FALSE(Shown(shop().driveButton));
-  GameObject& repair = shop().shopPanel->transform().Find("RepairButton")->gameObject();
-  ASSERT_TRUE(repair.activeInHierarchy()) << "the garage offers the repair instead";
-  int cost = gm().vehicleModels[1].repairCost;
-  SetPref(SavedKeys::Coin, cost);
-  h().Tap(repair);
+  button(0).OnSlection();
   h().Step();
-  EXPECT_EQ(Coins(), 0);
-  EXPECT_EQ(Pref(SavedKeys::VehicleHealth(1)), gm().vehicleModels[1].health);
   EXPECT_TRUE(Shown(shop().driveButton));
-  EXPECT_FALSE(repair.activeInHierarchy());
 }
 
 TEST_F(ShopTest, DrivingAnOwnedVehicleSelectsItAndCelebratesItsFirstDriveOnce) {
