@@ -160,10 +160,11 @@ void BuildShopRepairButton(UiBuilder& ui, GameManger& gm, CarShop* shop, SpriteP
 
 // "SERVICE DONE" over the home screen or the garage, its wrench working while the effect shows (a
 // repair and a speed upgrade both run it).
-void BuildRepairEffect(UiBuilder& ui, const SceneContext& ctx, SpritePtr wrench) {
-  GameManger& gm = ctx.gm;
-  Image* banner = ui.AddImage(&ctx.canvas, "RepairHealthEffect", UiRect::At(anchor::Center, {0, 420}, {820, 180}),
-                              nullptr, Color::Hex("#1E8449E6"));
+void BuildRepairEffect(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
+  // Its own canvas over the garage's (sorting 5), so the banner shows in the garage as well as at home.
+  Canvas* top = ui.AddCanvas("HealthCanvas", 6);
+  Image* banner = ui.AddImage(top, "RepairHealthEffect", UiRect::At(anchor::Center, {0, 420}, {820, 180}),
+                              nullptr, Color::Hex("#1E8449FA"));
   banner->raycastTarget = false;
   Image* tool = ui.AddImage(banner, "Wrench", UiRect::At(anchor::Left, {30, 0}, {130, 130}), wrench, kWhite);
   tool->raycastTarget = false;
@@ -269,7 +270,7 @@ void BuildHealth(const SceneContext& ctx) {
   // The scene's components wake after the build: the garage is found, not reached by its instance.
   CarShop* shop = ctx.world.FindObjectOfType<CarShop>();
   BuildShopRepairButton(ui, gm, shop, wrench);
-  BuildRepairEffect(ui, ctx, wrench);
+  BuildRepairEffect(ui, gm, wrench);
   BuildReviveOffer(ui, gm);
   BuildShopSmoke(ctx.world, shop);
 
