@@ -69,7 +69,8 @@ class TutorialHighlight : public dt::Component {
   float padding = 44;  // around the control's rect, so its hand fits in the hole too
 
   void SetFade(dt::GameObject* fade) {
-    if (TutorialFade* f = TutorialFade::Of(fadeImage.Get()); f && fade != fadeImage.Get()) f->Release(this);
+    if (fade != fadeImage.Get() && fadeImage)
+      if (auto* f = fadeImage->GetComponent<TutorialFade>()) f->Release(this);
     fadeImage = fade;
     if (isActiveAndEnabled()) OnEnable();
   }
@@ -84,8 +85,10 @@ class TutorialHighlight : public dt::Component {
   void OnEnable() override {
     if (TutorialFade* f = TutorialFade::Of(fadeImage.Get())) f->Focus(this);
   }
+  // Only an existing fade is told: this also runs while the scene is torn down.
   void OnDisable() override {
-    if (TutorialFade* f = TutorialFade::Of(fadeImage.Get())) f->Release(this);
+    if (dt::GameObject* fade = fadeImage.Get())
+      if (auto* f = fade->GetComponent<TutorialFade>()) f->Release(this);
   }
 };
 
