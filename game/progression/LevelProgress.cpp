@@ -37,6 +37,7 @@ void LevelProgress::SaveProgress() {
   // A fuel level loads no passengers, so nothing has read the number yet in that scene: read it
   // first, or the win of a fuel level would set the player back to level 1.
   if (currenetLevelNumber == 0) Load();
+  completedLevelNumber_ = currenetLevelNumber;
   PlayerPrefs::SetInt(SavedKeys::LevelProgress, currenetLevelNumber + 1);
   PlayerPrefs::Save();
   Load();
@@ -55,7 +56,9 @@ void LevelProgress::UpdateUI() {
     if (label) label->text = std::to_string(currenetLevelNumber + 1);
   for (auto& label : fromLevelText)
     if (label) label->text = std::to_string(currenetLevelNumber);
-  if (winLevel) winLevel->text = Format("Level {0} Completed", currenetLevelNumber);
+  // The win screen shows after the number has moved on: it names the level that was won, not the
+  // next one (which the number pair and the menus show).
+  if (winLevel) winLevel->text = Format("Level {0} Completed", completedLevelNumber_ ? completedLevelNumber_ : currenetLevelNumber);
   if (failLevel) failLevel->text = Format("Level {0}", currenetLevelNumber);
   UpdateExternalText();
 }

@@ -18,7 +18,7 @@ class LevelProgress : public dt::Component {
   int currenetLevelNumber = 0;                      // as last loaded from the store
   std::vector<dt::Handle<dt::Image>> fillBar;       // the fuel station drives them in a fuel level
   int passengerCounter = 0;                         // delivered in this level, raised by the drop-off
-  dt::Handle<dt::Text> winLevel;                    // "Level {0} Completed"
+  dt::Handle<dt::Text> winLevel;                    // "Level {0} Completed": the level just won
   dt::Handle<dt::Text> failLevel;                   // "Level {0}"
   std::vector<dt::Handle<dt::Text>> otherMenuLevelText;  // "Level {0}" on the menus
 
@@ -35,4 +35,7 @@ class LevelProgress : public dt::Component {
   void UpdateUI();
   void ChangePassengerValue();
   void UpdateExternalText();
+
+ private:
+  int completedLevelNumber_ = 0;  // the number SaveProgress moved on from; 0 before any win
 };

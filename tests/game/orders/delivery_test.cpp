@@ -247,7 +247,7 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
       EXPECT_EQ(gm().gameStatus, GameStaus::Win) << "the last drop-off wins at once";
       double win = TimeOf([] { return Shown(gm().levelWinPanel); }, 5);
       EXPECT_NEAR(win - dropped, 3.0, kFrame + 1e-6);
-      EXPECT_EQ(progress.winLevel->text, "Level 6 Completed") << "saved before the screen is seen";
+      EXPECT_EQ(progress.winLevel->text, "Level 5 Completed") << "the level won, though saved before the screen is seen";
       EXPECT_EQ(Pref(SavedKeys::LevelProgress), 6);
       EXPECT_EQ(progress.fromLevelText[0]->text, "6");
       EXPECT_EQ(progress.toLevelText[0]->text, "7");
@@ -321,7 +321,7 @@ TEST_F(DeliveryTest, FoodLevelLoadsAtThePickUpAndUnloadsAtTheDropOff) {
   EXPECT_FALSE(delivered.gameObject().activeSelf());
   double win = TimeOf([] { return Shown(gm().levelWinPanel); }, 4);
   EXPECT_NEAR(win - dropped, 3.0, kFrame + 1e-6);
-  EXPECT_EQ(LevelProgress::instance->winLevel->text, "Level 2 Completed");
+  EXPECT_EQ(LevelProgress::instance->winLevel->text, "Level 1 Completed");
   EXPECT_EQ(Time::timeScale(), 0.0f) << "the win screen freezes the game; the unloading goes on in real time";
 
   double unloaded = TimeOf([&] { return delivered.gameObject().activeSelf(); }, 6);
@@ -371,7 +371,7 @@ TEST_F(DeliveryTest, FourPassengersFillTheBarByQuartersAndTheWinShowsTheNextNumb
     }
   }
   ASSERT_TRUE(h().StepUntil([] { return Shown(gm().levelWinPanel); }, 5));
-  EXPECT_EQ(progress.winLevel->text, "Level 8 Completed");
+  EXPECT_EQ(progress.winLevel->text, "Level 7 Completed");
   EXPECT_EQ(progress.otherMenuLevelText[0]->text, "Level 8");
   EXPECT_EQ(progress.fromLevelText[0]->text, "8");
   EXPECT_EQ(progress.toLevelText[0]->text, "9");
