@@ -247,7 +247,6 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   GameObject* health = &ui.AddEmpty(gameplay, "HealthPoints", UiRect::At(anchor::TopLeft, {30, -140}, {400, 70}))
                             ->gameObject();
   gm.healthPointContainer = health;
-  gm.healthPointTemplate = assets::HealthPointPrefab();
   GameObject* comment = &ui.AddImage(gameplay, "Comment", UiRect::At(anchor::Top, {0, -420}, {800, 140}), nullptr, kPanel)
                              ->gameObject();
   gm.commentTextParent = Hidden(comment);
@@ -363,7 +362,6 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Label(ui, maintenance, "Text", UiRect::Fill(), "Your vehicle needs maintenance!");
   gm.maintenanceVehicleShopButton =
       Hidden(&Btn(ui, menu, "MaintenanceButton", UiRect::At(anchor::Bottom, {0, 420}, {520, 140}), "REPAIR")->gameObject());
-  gm.maintenanceCostDisplay.emplace_back(ui.LabelOf(*gm.maintenanceVehicleShopButton->GetComponent<Button>()));
 
   // Gift and player-name panels: their controllers fill them.
   gm.claimGiftPanel = Hidden(&ui.AddPanel(canvas, "ClaimGiftPanel", kPanel)->gameObject());
@@ -447,8 +445,6 @@ void BuildGameScene(World& world) {
 
   gm->multiCamera = BuildCameras(world, *gm);
   driving_scene::BuildPlayer(world, s, *gm);
-  shop->needMaintenanceParticles = world.CreateGameObject("ShopSmoke");
-  shop->needMaintenanceParticles->SetActive(false);
   AttachChaseCameras(gm->multiCamera, gm->playerModel.Get());
 
   GameObject* levelRoot = world.CreateGameObject("Levels");

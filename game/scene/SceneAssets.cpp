@@ -15,7 +15,6 @@
 #include "game/driving/BreakLight.h"
 #include "game/driving/CarWheelRotate.h"
 #include "game/driving/VehicleModels.h"
-#include "game/flow/HealthPoint.h"
 #include "game/scene/Icons.h"
 
 using namespace dt;
@@ -153,21 +152,6 @@ Prefab ExplosionPrefab() {
     ps->startSize = 0.6f;
     ps->gravity = 2;
     ps->useUnscaledTime = true;  // it plays on while the fail screen freezes the game
-  });
-}
-
-Prefab HealthPointPrefab() {
-  return Prefab("HealthPoint", [](GameObject& root) {
-    World& world = root.world();
-    auto* rt = root.AddComponent<RectTransform>();
-    rt->sizeDelta = Vector2(60, 60);
-    root.AddComponent<Image>()->color = Color::Hex("#40404080");
-    auto* point = root.AddComponent<HealthPoint>();
-    GameObject* fill = world.CreateGameObject("Fill", &root.transform());
-    auto* frt = fill->AddComponent<RectTransform>();
-    frt->Stretch(Vector2(6, 6), Vector2(6, 6));
-    fill->AddComponent<Image>()->color = Color::Hex("#E74C3C");
-    point->hpFill = fill;
   });
 }
 }  // namespace scene_assets

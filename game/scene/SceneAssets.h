@@ -22,6 +22,4 @@ dt::Prefab VehiclePrefab(const dt::content::Cars& car, int index, float wheelSpe
 dt::Prefab CharacterPrefab(const dt::content::CharactersData& character);
 // A one-shot burst of particles; the crash sequence plays it.
 dt::Prefab ExplosionPrefab();
-// One HUD health icon with its "Fill" child.
-dt::Prefab HealthPointPrefab();
 }  // namespace scene_assets
