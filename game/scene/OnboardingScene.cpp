@@ -68,6 +68,19 @@ Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::
 
 // ---- tutorial
 
+// Shows the shop button's hand on the home screen of level 2, while the shop guidance is not done.
+// The hand is a child of the shop button: it is seen only with the home screen.
+class ShopHint : public Component {
+ public:
+  Handle<GameObject> hand;
+  void Start() override {
+    if (!hand) return;
+    bool show = PlayerPrefs::GetInt(SavedKeys::GuidStatusLevel) == 1 && PlayerPrefs::GetInt(SavedKeys::GuidStatusShop) != 1 &&
+                PlayerPrefs::GetInt(SavedKeys::LevelProgress) == 2;
+    hand->SetActive(show);
+  }
+};
+
 void BuildTutorial(const SceneContext& ctx) {
   GameManger& gm = ctx.gm;
   TutorialController* tc = ctx.world.FindObjectOfType<TutorialController>();  // instances are published in Awake, after the build
@@ -126,7 +139,19 @@ void BuildTutorial(const SceneContext& ctx) {
     highlight->padding = 24;
     highlight->SetEnabled(false);
     gm.shopButtonHighlight = shop;
-    gm.shopButtonHand = &Hand(ui, shop, "TutorialHand", UiRect::At(anchor::Top, {0, 150}, {130, 130}), {0, -1})->gameObject();
+    // Beside the button, pointing at it: above it the order board would cover the hand.
+    gm.shopButtonHand = &Hand(ui, shop, "TutorialHand", UiRect::At(anchor::Right, {150, 0}, {130, 130}), {-1, 0})->gameObject();
+  }
+
+  // The win screen reloads the scene at once, so the level-2 home points at the shop again, until
+  // the player opens it.
+  if (GameObject* hand = gm.shopButtonHand) {
+    ctx.world.CreateGameObject("ShopHint")->AddComponent<ShopHint>()->hand = hand;
+    Handle<GameObject> handHandle(hand);
+    if (auto* button = gm.carShopButton ? gm.carShopButton->GetComponent<Button>() : nullptr)
+      button->onClick.AddListener(tc, [handHandle] {
+        if (handHandle) handHandle->SetActive(false);
+      });
   }
 
   // The level-win coins and the shop hint come with the win screen's way on.

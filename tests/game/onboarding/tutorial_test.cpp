@@ -1,3 +1,4 @@
+#include "engine/platform/Application.h"
 #include "engine/ui/Text.h"
 #include "game/economy/CoinSystem.h"
 #include "onboarding_fixture.h"
@@ -144,3 +145,17 @@ TEST_P(LevelWinTutorial, GivesCoinsAndPointsAtTheShopOnlyAtLevelTwo) {
 INSTANTIATE_TEST_SUITE_P(Tutorial, LevelWinTutorial,
                          ::testing::Values(WinCase{"LevelFive", 5, false}, WinCase{"LevelTwo", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnboardingTest, LevelTwoHomePointsAtTheShopUntilItIsOpened) {
+  for (int level : {3, 2}) {
+    Boot([level] {
+      Returning();
+      PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
+      PlayerPrefs::SetInt(SavedKeys::LevelProgress, level);
+      PlayerPrefs::SetString(SavedKeys::LastClaimedDate, LocalDate::Today());  // no daily pop-up
+    });
+    EXPECT_EQ(Shown(gm().shopButtonHand), level == 2) << "level " << level;
+  }
+  h().Tap(*gm().carShopButton);
+  EXPECT_FALSE(gm().shopButtonHand->activeSelf());
+}
