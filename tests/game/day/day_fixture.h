@@ -3,6 +3,8 @@
 // and the game's statics cleared for every test, as in a new process.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,33 +18,14 @@
 #include "game/flow/SavedKeys.h"
 #include "game/scene/GameScene.h"
 
-class DayTest : public ::testing::Test {
+class DayTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
   // `before` runs after the build and before the first frame (scene start).
-  void Boot(const std::function<void()>& before = {}) {
-    h_ = std::make_unique<dt::Harness>();
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    if (before) before();
-    h_->Step();
-  }
-  // A returning player (policy accepted, name given, welcomed) on day `day` with `won` levels of it
-  // behind them.
+  void Boot(const std::function<void()>& before = {}) { BootScene(before); }
+  // A returning player past the first-run screens on day `day` with `won` levels of it behind them.
   static void DayState(int day, int won) {
     SetPref(SavedKeys::FirstTime, 1);
-    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-    dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
-    SetPref(SavedKeys::WelcomeScreen, 1);
+    PastFirstRunScreens();
     SetPref(SavedKeys::DayCounter, day);
     SetPref(SavedKeys::DayInnerLevel, won);
   }
@@ -55,5 +38,4 @@ class DayTest : public ::testing::Test {
   static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
   static std::string Label(const dt::Handle<dt::Text>& t) { return t ? t->text : "<none>"; }
 
-  std::unique_ptr<dt::Harness> h_;
 };

@@ -3,6 +3,8 @@
 // returning player, starts a level, holds the touch pad, and hears every sound the game starts.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,33 +48,22 @@ class HeardSounds final : public dt::AudioBackend {
   std::vector<dt::AudioClipRef> started;
 };
 
-class DrivingTest : public ::testing::Test {
+class DrivingTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
 
   // Builds the scene for a returning player; `before` runs after the build, before scene start.
   void Boot(const std::function<void()>& before = {}, dt::HarnessOptions options = {}) {
-    h_.reset();  // one engine at a time: the engine's clock and current world are global
-    ResetStatics();
-    h_ = std::make_unique<dt::Harness>(std::move(options));
-    auto heard = std::make_unique<HeardSounds>();
-    heard_ = heard.get();
-    h_->engine().audio().SetBackend(std::move(heard));
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the pad
-    if (before) before();
-    h_->Step();
+    BootScene(
+        [&] {
+          dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+          AcceptPrivacy();  // no privacy popup over the pad
+          if (before) before();
+        },
+        1, std::move(options), [this](dt::Harness& h) {
+          auto heard = std::make_unique<HeardSounds>();
+          heard_ = heard.get();
+          h.engine().audio().SetBackend(std::move(heard));
+        });
   }
   // Play, then the one second of the level-start animation: the pad is there and the dots show.
   void StartLevel() {
@@ -102,6 +93,5 @@ class DrivingTest : public ::testing::Test {
     h().Step();
   }
 
-  std::unique_ptr<dt::Harness> h_;
   HeardSounds* heard_ = nullptr;
 };

@@ -3,6 +3,8 @@
 // written before the scene starts, and the game's statics start cleared for every test.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 
@@ -17,34 +19,16 @@
 #include "game/flow/SavedKeys.h"
 #include "game/scene/GameScene.h"
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
   // Builds the scene; `before` runs before the first frame, where a test sets saved keys. The garage
   // builds its buttons a second after the scene starts; `buttons` waits for them.
   void Boot(const std::function<void()>& before = {}, bool buttons = true) {
-    h_ = std::make_unique<dt::Harness>();
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    QuietFirstStart();
-    if (before) before();
-    h_->Step();
+    BootScene([&] {
+      PastFirstRunScreens();  // the screens of a first start that are not the garage's
+      if (before) before();
+    });
     if (buttons) h_->StepSeconds(1.1);
-  }
-  // The screens of a first start that are not the garage's (privacy, name, welcome) are done.
-  static void QuietFirstStart() {
-    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-    dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
-    SetPref(SavedKeys::WelcomeScreen, 1);
   }
   static void ReturningPlayer(int levelProgress = 4) {
     SetPref(SavedKeys::FirstTime, 1);
@@ -63,5 +47,4 @@ class ShopTest : public ::testing::Test {
   static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
   static int Coins() { return Pref(SavedKeys::Coin); }
 
-  std::unique_ptr<dt::Harness> h_;
 };

@@ -3,6 +3,8 @@
 // sound the game starts kept so that a test can ask for it, and a few ways into the shown level.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,32 +43,21 @@ class HeardClips final : public dt::AudioBackend {
   std::vector<dt::AudioClipRef> started;
 };
 
-class FeelTest : public ::testing::Test {
+class FeelTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
 
   // `before` runs after the build and before scene start (saved keys).
   void Boot(const std::function<void()>& before = {}) {
-    h_.reset();
-    ResetStatics();
-    h_ = std::make_unique<dt::Harness>();
-    auto heard = std::make_unique<HeardClips>();
-    heard_ = heard.get();
-    h_->engine().audio().SetBackend(std::move(heard));
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    if (before) before();
-    h_->Step();
+    BootScene(
+        [&] {
+          dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+          if (before) before();
+        },
+        1, {}, [this](dt::Harness& h) {
+          auto heard = std::make_unique<HeardClips>();
+          heard_ = heard.get();
+          h.engine().audio().SetBackend(std::move(heard));
+        });
   }
   void StartLevel() {
     gm().Play();
@@ -92,6 +83,5 @@ class FeelTest : public ::testing::Test {
   SoundManager& sound() { return *SoundManager::instance; }
   static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
 
-  std::unique_ptr<dt::Harness> h_;
   HeardClips* heard_ = nullptr;
 };

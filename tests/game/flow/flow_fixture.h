@@ -3,6 +3,8 @@
 // the scene starts (Preset), and the game's statics start cleared for every test, as in a new process.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 
@@ -16,32 +18,18 @@
 #include "game/flow/SavedKeys.h"
 #include "game/scene/GameScene.h"
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
 
   // Builds the scene; `before` runs after the build and before the first frame (scene start), where a
   // test sets saved keys or scene values.
   void Boot(const std::function<void()>& before = {}, dt::HarnessOptions options = {}) {
-    h_ = std::make_unique<dt::Harness>(std::move(options));
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    if (before) before();
-    h_->Step();
+    BootScene(before, 1, std::move(options));
   }
   // A returning player: first-run initialisation already done in an earlier run.
   static void ReturningPlayer() {
     dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the screen
+    AcceptPrivacy();  // no privacy popup over the screen
   }
 
   // What a tap on the button runs. Screens of other features (the name prompt, the daily reward, the
@@ -66,5 +54,4 @@ class FlowTest : public ::testing::Test {
     ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
   }
 
-  std::unique_ptr<dt::Harness> h_;
 };

@@ -2,6 +2,8 @@
 // The real scene "Game" in the headless harness, with the hurdles of the level on show at hand.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -14,26 +16,13 @@
 #include "game/scene/GameScene.h"
 #include "game/world/Hurdle.h"
 
-class HazardSceneTest : public ::testing::Test {
+class HazardSceneTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
 
   // A returning player on the first level (a traffic car and two pedestrians), at the home screen.
   void Boot() {
-    h_ = std::make_unique<dt::Harness>();
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    h_->Step(2);  // the home screen shows the level in the first frame; its hurdles start in the next
+    // The home screen shows the level in the first frame; its hurdles start in the next.
+    BootScene([] { dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1); }, 2);
   }
   void StartLevel() {
     gm().Play();
@@ -52,5 +41,4 @@ class HazardSceneTest : public ::testing::Test {
 
   dt::Harness& h() { return *h_; }
   GameManger& gm() { return *GameManger::instance; }
-  std::unique_ptr<dt::Harness> h_;
 };

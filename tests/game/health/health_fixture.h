@@ -4,6 +4,8 @@
 // new process.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 
@@ -21,28 +23,16 @@
 #include "game/flow/SavedKeys.h"
 #include "game/scene/GameScene.h"
 
-class HealthTest : public ::testing::Test {
+class HealthTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
 
   // A returning player; `before` runs after the build and before the scene starts.
   void Boot(const std::function<void()>& before = {}) {
-    h_ = std::make_unique<dt::Harness>();
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    SetPref(SavedKeys::FirstTime, 1);
-    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // the ads may start
-    if (before) before();
-    h_->Step();
+    BootScene([&] {
+      SetPref(SavedKeys::FirstTime, 1);
+      AcceptPrivacy();  // the ads may start
+      if (before) before();
+    });
   }
   void StartLevel() {
     gm().Play();
@@ -80,5 +70,4 @@ class HealthTest : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<dt::Harness> h_;
 };

@@ -4,6 +4,8 @@
 // process.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,27 +24,16 @@
 #include "game/progression/TutorialController.h"
 #include "game/scene/GameScene.h"
 
-class OnboardingTest : public ::testing::Test {
+class OnboardingTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
 
   void Boot(const std::function<void()>& before = {}) {
-    h_ = std::make_unique<dt::Harness>();
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    // The ad consent prompt is the ads' own first-run screen, answered here.
-    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-    if (before) before();
-    h_->Step(2);  // scene start, then the steps the tutorial waits a frame for
+    BootScene(
+        [&] {
+          AcceptPrivacy();  // the ads' own first-run screen, answered here
+          if (before) before();
+        },
+        2);  // scene start, then the steps the tutorial waits a frame for
   }
   // A player who has been here before and gave a name, still before the first win.
   static void Returning() {
@@ -72,5 +63,4 @@ class OnboardingTest : public ::testing::Test {
     h().Step();
   }
 
-  std::unique_ptr<dt::Harness> h_;
 };

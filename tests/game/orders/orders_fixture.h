@@ -4,6 +4,8 @@
 // cleared for every test, as in a new process.
 #include <gtest/gtest.h>
 
+#include "../game_scene_fixture.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,34 +25,20 @@
 #include "game/orders/OrderMassageHandler.h"
 #include "game/scene/GameScene.h"
 
-class OrdersTest : public ::testing::Test {
+class OrdersTest : public GameSceneTest {
  protected:
-  void SetUp() override { ResetStatics(); }
-  void TearDown() override {
-    h_.reset();
-    ResetStatics();
-  }
-  static void ResetStatics() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    dt::Debug::SetLogEnabled(true);
-  }
 
   // Builds the scene; `before` runs after the build and before the first frame (scene start).
   void Boot(const std::function<void()>& before = {}, uint64_t seed = 1) {
     dt::HarnessOptions options;
     options.seed = seed;
-    h_ = std::make_unique<dt::Harness>(std::move(options));
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");  // no privacy popup over the board
-    dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");            // nor the name and welcome panels
-    dt::PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
-    dt::PlayerPrefs::SetString(SavedKeys::LastClaimedDate, dt::LocalDate::Today());  // today's reward taken
-    dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
-    if (before) before();
-    h_->Step(2);  // scene start, then the board the home screen asked for
+    BootScene(
+        [&] {
+          dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+          PastFirstRunScreens();  // nothing over the board
+          if (before) before();
+        },
+        2, std::move(options));  // scene start, then the board the home screen asked for
   }
   // A returning player at level progress `level` driving catalogue vehicle `car`.
   void BootAt(int level, int car = 0, const std::function<void()>& more = {}, uint64_t seed = 1) {
@@ -89,5 +77,4 @@ class OrdersTest : public ::testing::Test {
   // Lets the covers play their reveal one after another, so every control can be tapped.
   void Reveal() { h().StepSeconds(0.4 * double(board().instantiatedOrder.size()) + 0.2); }
 
-  std::unique_ptr<dt::Harness> h_;
 };
