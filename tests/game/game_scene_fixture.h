@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/harness/Harness.h"
 #include "engine/platform/Application.h"
@@ -16,6 +18,27 @@
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/scene/GameScene.h"
+
+// Keeps every voice the audio model starts, so a test can ask which clips were played.
+class HeardSounds final : public dt::AudioBackend {
+ public:
+  const char* name() const override { return "heard"; }
+  bool StartVoice(dt::VoiceId, const dt::VoiceStart& start) override {
+    started.push_back(start.clip);
+    return true;
+  }
+  void SetVoiceVolume(dt::VoiceId, float) override {}
+  void SetVoicePitch(dt::VoiceId, float) override {}
+  void StopVoice(dt::VoiceId) override {}
+  void SetListenerVolume(float) override {}
+
+  int Count(const dt::AudioClipRef& clip) const {
+    int n = 0;
+    for (const auto& c : started) n += c == clip;
+    return n;
+  }
+  std::vector<dt::AudioClipRef> started;
+};
 
 class GameSceneTest : public ::testing::Test {
  protected:

@@ -27,27 +27,6 @@
 #include "game/flow/SoundManager.h"
 #include "game/scene/GameScene.h"
 
-// Keeps every voice the audio model starts, so a test can ask which clips were played.
-class HeardSounds final : public dt::AudioBackend {
- public:
-  const char* name() const override { return "heard"; }
-  bool StartVoice(dt::VoiceId, const dt::VoiceStart& start) override {
-    started.push_back(start.clip);
-    return true;
-  }
-  void SetVoiceVolume(dt::VoiceId, float) override {}
-  void SetVoicePitch(dt::VoiceId, float) override {}
-  void StopVoice(dt::VoiceId) override {}
-  void SetListenerVolume(float) override {}
-
-  int Count(const dt::AudioClipRef& clip) const {
-    int n = 0;
-    for (const auto& c : started) n += c == clip;
-    return n;
-  }
-  std::vector<dt::AudioClipRef> started;
-};
-
 class DrivingTest : public GameSceneTest {
  protected:
 

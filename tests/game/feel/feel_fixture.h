@@ -24,25 +24,6 @@
 #include "game/flow/SoundManager.h"
 #include "game/scene/GameScene.h"
 
-class HeardClips final : public dt::AudioBackend {
- public:
-  const char* name() const override { return "heard"; }
-  bool StartVoice(dt::VoiceId, const dt::VoiceStart& start) override {
-    started.push_back(start.clip);
-    return true;
-  }
-  void SetVoiceVolume(dt::VoiceId, float) override {}
-  void SetVoicePitch(dt::VoiceId, float) override {}
-  void StopVoice(dt::VoiceId) override {}
-  void SetListenerVolume(float) override {}
-  int Count(const dt::AudioClipRef& clip) const {
-    int n = 0;
-    for (const auto& c : started) n += c == clip;
-    return n;
-  }
-  std::vector<dt::AudioClipRef> started;
-};
-
 class FeelTest : public GameSceneTest {
  protected:
 
@@ -54,7 +35,7 @@ class FeelTest : public GameSceneTest {
           if (before) before();
         },
         1, {}, [this](dt::Harness& h) {
-          auto heard = std::make_unique<HeardClips>();
+          auto heard = std::make_unique<HeardSounds>();
           heard_ = heard.get();
           h.engine().audio().SetBackend(std::move(heard));
         });
@@ -76,12 +57,12 @@ class FeelTest : public GameSceneTest {
   dt::Collider& PlayerCollider() { return *player().collisionDetector->GetComponent<dt::Collider>(); }
 
   dt::Harness& h() { return *h_; }
-  HeardClips& heard() { return *heard_; }
+  HeardSounds& heard() { return *heard_; }
   GameManger& gm() { return *GameManger::instance; }
   MovementContoller& movement() { return *MovementContoller::instance; }
   PlayerController& player() { return *PlayerController::instance; }
   SoundManager& sound() { return *SoundManager::instance; }
   static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
 
-  HeardClips* heard_ = nullptr;
+  HeardSounds* heard_ = nullptr;
 };
