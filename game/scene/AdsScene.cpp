@@ -15,15 +15,14 @@
 #include "game/content/ContentTypes.h"
 #include "game/flow/GameManger.h"
 #include "game/scene/FeatureScenes.h"
+#include "game/scene/SceneStyle.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace ads_scene {
 namespace {
 
-const Color kPanel = Color::Hex("#1B2838E6");
-const Color kButton = Color::Hex("#F5B942");
-const Color kWhite{1, 1, 1, 1};
 const Color kDim{0, 0, 0, 0.6f};
 
 enum class Emblem { Boat, Cupcake, Plane };

@@ -21,18 +21,17 @@
 #include "game/progression/Level_Indicator.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 #include "game/world/FuelStation.h"
 #include "game/world/TownModels.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace day_scene {
 namespace {
 
-const Color kPanel = Color::Hex("#1B2838E6");
 const Color kCard = Color::Hex("#243447");
-const Color kButton = Color::Hex("#F5B942");
-const Color kWhite{1, 1, 1, 1};
 const Color kMuted = Color::Hex("#9FB0C3");
 const Color kGreen = Color::Hex("#2ECC71");
 const Color kFuel = Color::Hex("#F39C12");

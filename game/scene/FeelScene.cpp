@@ -15,15 +15,16 @@
 #include "game/orders/PassengerController.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 #include "game/world/CameraObstruction.h"
 #include "game/world/OffScreenIndicator.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace feel_scene {
 namespace {
 
-const Color kPanel = Color::Hex("#1B2838E6");
 constexpr float kSeeThrough = 0.28f;  // opacity of a block of houses in the camera's way
 constexpr float kBubbleLift = 2.2f;   // the roadside bubble hangs this far above its point
 

@@ -33,10 +33,12 @@
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/OrderScene.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 #include "game/world/CameraFollower.h"
 #include "game/world/TownBuilder.h"
 
 using namespace dt;
+using namespace scene_style;
 namespace assets = scene_assets;
 
 namespace {
@@ -66,9 +68,6 @@ To As(From v) {
   return static_cast<To>(static_cast<int>(v));
 }
 
-const Color kPanel = Color::Hex("#1B2838E6");
-const Color kButton = Color::Hex("#F5B942");
-const Color kWhite{1, 1, 1, 1};
 
 // Binds a control to an operation of the controller; the binding dies with the controller.
 template <class Fn>

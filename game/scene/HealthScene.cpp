@@ -15,15 +15,14 @@
 #include "game/flow/HealthPoint.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace health_scene {
 namespace {
 
-const Color kPanel = Color::Hex("#1B2838E6");
-const Color kButton = Color::Hex("#F5B942");
-const Color kWhite{1, 1, 1, 1};
 const Color kInk = Color::Hex("#1B2838");
 const Color kHeart = Color::Hex("#E8384F");
 const Color kSlot = Color::Hex("#0E1621B0");

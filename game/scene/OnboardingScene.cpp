@@ -24,15 +24,14 @@
 #include "game/progression/WelcomeScreenHandler.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace onboarding_scene {
 namespace {
 
-const Color kPanel = Color::Hex("#1B2838E6");
-const Color kButton = Color::Hex("#F5B942");
-const Color kWhite{1, 1, 1, 1};
 const Color kSoft = Color::Hex("#AEB6BF");
 const Color kSolid = Color::Hex("#1B2838");
 

@@ -18,14 +18,15 @@
 #include "game/progression/LevelProgress.h"
 #include "game/scene/PassengerScene.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 #include "game/world/CustomerFigure.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace order_scene {
 namespace {
 
-const Color kWhite{1, 1, 1, 1};
 const Color kInk = Color::Hex("#1B2838");
 constexpr float kCardWidth = 960, kCardHeight = 210, kCardGap = 16;
 

@@ -26,19 +26,18 @@
 #include "game/orders/OrderMassageHandler.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace shop_scene {
 namespace {
 
-const Color kPanel = Color::Hex("#1B2838E6");
 const Color kPanelSolid = Color::Hex("#1B2838");
-const Color kButton = Color::Hex("#F5B942");
 const Color kGreen = Color::Hex("#2ECC71");
 const Color kBlue = Color::Hex("#3498DB");
 const Color kRed = Color::Hex("#E74C3C");
-const Color kWhite{1, 1, 1, 1};
 const Color kClear{0, 0, 0, 0};
 
 // The garage sits far below the town, so its camera never sees the streets.

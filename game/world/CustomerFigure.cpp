@@ -27,7 +27,9 @@ GameObject* Part(World& world, Transform& parent, const char* name, const Vector
   return go;
 }
 
-void Pose(GameObject& root, float legDegrees, float bob) {
+}  // namespace
+
+void PoseFigure(GameObject& root, float legDegrees, float bob) {
   Transform* rig = root.transform().Find("Rig");
   if (!rig) return;
   rig->localPosition = Vector3(0, bob, 0);
@@ -39,7 +41,6 @@ void Pose(GameObject& root, float legDegrees, float bob) {
   swing("LeftArm", -legDegrees * 0.8f);
   swing("RightArm", legDegrees * 0.8f);
 }
-}  // namespace
 
 Prefab CustomerFigurePrefab(const content::CharactersData& c) {
   const std::string name = c.characterModel.empty() ? c.name : c.characterModel;
@@ -70,10 +71,10 @@ Prefab CustomerFigurePrefab(const content::CharactersData& c) {
     });
 
     auto* anim = root.AddComponent<Animator>();
-    anim->AddState("Idle", 1.0f, true, [](GameObject& go, float) { Pose(go, 0, 0); });
+    anim->AddState("Idle", 1.0f, true, [](GameObject& go, float) { PoseFigure(go, 0, 0); });
     anim->AddState("Walk", kWalkCycle, true, [](GameObject& go, float t) {
       const float phase = 6.2831853f * t;
-      Pose(go, kLegSwing * std::sin(phase), 0.05f * std::abs(std::sin(phase)));
+      PoseFigure(go, kLegSwing * std::sin(phase), 0.05f * std::abs(std::sin(phase)));
     });
     anim->AddTransition("", "Walk", "walk", true);
     anim->AddTransition("Walk", "Idle", "walk", false);

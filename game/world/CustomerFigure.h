@@ -13,6 +13,9 @@
 
 namespace town {
 dt::Prefab CustomerFigurePrefab(const dt::content::CharactersData& character);
+// One moment of the walk on a figure's "Rig": legs and arms swung by `legDegrees`, the body lifted by
+// `bob`. Every walking figure of the town (customers, pedestrians, civilians) moves with it.
+void PoseFigure(dt::GameObject& root, float legDegrees, float bob);
 
 // One pass of the walk cycle at animator speed 1, in seconds, and the largest leg swing in degrees.
 inline constexpr float kWalkCycle = 0.7f;

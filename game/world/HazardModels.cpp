@@ -18,6 +18,7 @@
 #include "engine/scene/World.h"
 #include "game/content/ContentTypes.h"
 #include "game/driving/RotateMe.h"
+#include "game/world/CustomerFigure.h"
 #include "game/world/TownModels.h"
 #include "game/world/TownPalette.h"
 
@@ -244,19 +245,6 @@ MeshRef PartMesh(const content::CharactersData& c, const char* part) {
   });
 }
 
-void Pose(GameObject& root, float legDegrees, float bob) {
-  Transform* rig = root.transform().Find("Rig");
-  if (!rig) return;
-  rig->localPosition = Vector3(0, bob, 0);
-  auto swing = [&](const char* name, float degrees) {
-    if (Transform* t = rig->Find(name)) t->SetLocalEulerAngles(Vector3(degrees, 0, 0));
-  };
-  swing("LeftLeg", legDegrees);
-  swing("RightLeg", -legDegrees);
-  swing("LeftArm", -legDegrees * 0.8f);
-  swing("RightArm", legDegrees * 0.8f);
-}
-
 void BuildFigure(GameObject& root, const content::CharactersData& c) {
   World& world = root.world();
   GameObject* rig = world.CreateGameObject("Rig", &root.transform());
@@ -271,10 +259,10 @@ void BuildFigure(GameObject& root, const content::CharactersData& c) {
   part("RightArm", "Arm", Vector3(0.31f, kShoulder, 0));
   part("Body", "Body", Vector3(0, kHip, 0));
   auto* anim = root.AddComponent<Animator>();
-  anim->AddState("Idle", 1.0f, true, [](GameObject& go, float) { Pose(go, 0, 0); });
+  anim->AddState("Idle", 1.0f, true, [](GameObject& go, float) { town::PoseFigure(go, 0, 0); });
   anim->AddState("Walk", kWalkCycle, true, [](GameObject& go, float t) {
     const float phase = 6.2831853f * t;
-    Pose(go, kLegSwing * std::sin(phase), 0.05f * std::abs(std::sin(phase)));
+    town::PoseFigure(go, kLegSwing * std::sin(phase), 0.05f * std::abs(std::sin(phase)));
   });
   anim->AddTransition("", "Walk", "walk", true);
   anim->AddTransition("Walk", "Idle", "walk", false);
