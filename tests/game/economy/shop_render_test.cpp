@@ -3,6 +3,8 @@
 // (garage.png, garage_cab.png, win.png, tap.png, claim.png).
 #include <gtest/gtest.h>
 
+#include "../game_scene_render_fixture.h"
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -22,36 +24,20 @@
 using namespace dt;
 
 namespace {
-constexpr int kWidth = 540, kHeight = 960;
 
-class ShopRenderTest : public ::testing::Test {
+class ShopRenderTest : public GameSceneRenderTest {
  protected:
   void SetUp() override {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    std::string why;
-    context_ = gfx::EglOffscreenContext::Create(kWidth, kHeight, &why);
-    if (!context_) GTEST_SKIP() << "no offscreen OpenGL ES 3 context on this machine: " << why;
-    const char* content = std::getenv("DT_CONTENT_DIR");
-    ASSERT_TRUE(content);
-    ASSERT_TRUE(scene_.Initialize(content));
-    HarnessOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    h_ = std::make_unique<Harness>(options);
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    PlayerPrefs::SetInt(SavedKeys::LevelProgress, 4);
-    PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
-    PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
-    PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-    h_->Step();
+    GameSceneRenderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    BootPicture([] {
+      PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+      PlayerPrefs::SetInt(SavedKeys::LevelProgress, 4);
+      PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
+      PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
+      AcceptPrivacy();
+    });
     h_->StepSeconds(1.2);
-  }
-  void TearDown() override {
-    h_.reset();
-    Screen::SetSize(720, 1280);
   }
   void Render(const char* shot) {
     scene_.Render(h_->world(), kWidth, kHeight);
@@ -70,9 +56,6 @@ class ShopRenderTest : public ::testing::Test {
       changed += std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) + std::abs(before[i + 2] - after[i + 2]) > 60;
     return changed;
   }
-  std::unique_ptr<gfx::EglOffscreenContext> context_;
-  SceneRenderer scene_;
-  std::unique_ptr<Harness> h_;
 };
 
 TEST_F(ShopRenderTest, Garage) {

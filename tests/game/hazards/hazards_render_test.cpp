@@ -3,6 +3,8 @@
 // (traffic.png, walker.png, hit.png, train.png).
 #include <gtest/gtest.h>
 
+#include "../game_scene_render_fixture.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -30,36 +32,18 @@
 using namespace dt;
 
 namespace {
-constexpr int kWidth = 540, kHeight = 960;
 constexpr int kDrawCallBudget = 300;  // what a level may cost in all
 
-class HazardRenderTest : public ::testing::Test {
+class HazardRenderTest : public GameSceneRenderTest {
  protected:
-  void SetUp() override {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    std::string why;
-    context_ = gfx::EglOffscreenContext::Create(kWidth, kHeight, &why);
-    if (!context_) GTEST_SKIP() << "no offscreen OpenGL ES 3 context on this machine: " << why;
-    const char* content = std::getenv("DT_CONTENT_DIR");
-    ASSERT_TRUE(content) << "the tests run with DT_CONTENT_DIR set";
-    ASSERT_TRUE(scene_.Initialize(content));
-  }
-  void TearDown() override {
-    h_.reset();
-    Screen::SetSize(720, 1280);
-  }
   // A returning player at the home screen of normal level `index`.
   void Boot(int index) {
-    HarnessOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    h_ = std::make_unique<Harness>(options);
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    PlayerPrefs::SetInt(SavedKeys::CompleteLevel, index);
-    h_->Step(2);
+    BootPicture(
+        [index] {
+          PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+          PlayerPrefs::SetInt(SavedKeys::CompleteLevel, index);
+        },
+        2);
   }
   const gfx::FrameStats& Render(const char* shot) {
     std::vector<GameObject*> hidden;
@@ -106,9 +90,6 @@ class HazardRenderTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::unique_ptr<gfx::EglOffscreenContext> context_;
-  SceneRenderer scene_;
-  std::unique_ptr<Harness> h_;
 };
 
 TEST_F(HazardRenderTest, TrafficWalkersAndEveryCivilianStayWithinTheDrawCallBudget) {

@@ -3,6 +3,8 @@
 // the UI, driving.png in the first corner) to look at.
 #include <gtest/gtest.h>
 
+#include "../game_scene_render_fixture.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,35 +26,18 @@
 using namespace dt;
 
 namespace {
-constexpr int kWidth = 540, kHeight = 960;
 // Well under the 300 a level may cost in all; the town is most of what is drawn.
 constexpr int kDrawCallBudget = 300;
 
-class TownRenderTest : public ::testing::Test {
+class TownRenderTest : public GameSceneRenderTest {
  protected:
   void SetUp() override {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-    std::string why;
-    context_ = gfx::EglOffscreenContext::Create(kWidth, kHeight, &why);
-    if (!context_) GTEST_SKIP() << "no offscreen OpenGL ES 3 context on this machine: " << why;
-    const char* content = std::getenv("DT_CONTENT_DIR");
-    ASSERT_TRUE(content) << "the tests run with DT_CONTENT_DIR set";
-    ASSERT_TRUE(scene_.Initialize(content));
-    HarnessOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    h_ = std::make_unique<Harness>(options);
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    h_->Step();
+    GameSceneRenderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    BootPicture();
     ASSERT_TRUE(GameManger::instance);
     // Past the loading screen to the home screen.
     h_->StepSeconds(GameManger::instance->loadingTime + 1);
-  }
-  void TearDown() override {
-    h_.reset();
-    Screen::SetSize(720, 1280);
   }
 
   const gfx::FrameStats& Render(const char* shot = nullptr, bool withUi = true) {
@@ -96,9 +81,6 @@ class TownRenderTest : public ::testing::Test {
     return route.Length() * 0.5f;
   }
 
-  std::unique_ptr<gfx::EglOffscreenContext> context_;
-  SceneRenderer scene_;
-  std::unique_ptr<Harness> h_;
 };
 
 TEST_F(TownRenderTest, TheShownLevelStaysWithinTheDrawCallBudgetAtHomeAndWhileDriving) {
