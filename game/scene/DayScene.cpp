@@ -277,11 +277,6 @@ void DressFuelSigns(GameManger& gm) {
 
 // ---- the fuel station
 
-MeshRef DiscMesh() {
-  static MeshRef disc = std::make_shared<const Mesh>(Mesh::Cylinder(3.0f, 0.08f, 20));
-  return disc;
-}
-
 GameObject* TriggerVolume(World& world, Transform& parent, const char* name, const content::Volume& volume) {
   GameObject* go = world.CreateGameObject(name, &parent);
   go->transform().SetPosition(volume.position);
@@ -292,24 +287,6 @@ GameObject* TriggerVolume(World& world, Transform& parent, const char* name, con
   return go;
 }
 
-// The ring on the road where the vehicle refuels; it pulses while refuelling ("isReach").
-Animator* StopMarker(World& world, GameObject& trigger, float halfHeight) {
-  GameObject* marker = world.CreateGameObject("Marker", &trigger.transform());
-  marker->transform().localPosition = Vector3(0, 0.05f - halfHeight, 0);
-  MaterialRef glow = scene_assets::SharedMaterial("stop_fuel", kFuel);
-  glow->emission = Color{kFuel.r * 0.4f, kFuel.g * 0.4f, kFuel.b * 0.4f, 1};
-  AddMesh(*marker, DiscMesh(), {glow});
-  auto* anim = marker->AddComponent<Animator>();
-  anim->updateMode = Animator::UpdateMode::UnscaledTime;
-  anim->AddState("Idle", 1, true, [](GameObject& go, float) { go.transform().localScale = Vector3(1); });
-  anim->AddState("Reach", 0.6f, true, [](GameObject& go, float t) {
-    float k = 1 + 0.12f * std::sin(t * 6.2831853f);
-    go.transform().localScale = Vector3(k, 1, k);
-  });
-  anim->AddTransition("Idle", "Reach", "isReach", true);
-  anim->AddTransition("Reach", "Idle", "isReach", false);
-  return anim;
-}
 
 // A pump island on the pavement beside the stop, in the station's colours, so that the vehicle
 // fills up at a pump rather than in the middle of the road. Its long side runs along the road.
@@ -368,7 +345,9 @@ void BuildLevelFuel(const LevelContext& ctx) {
   auto* stationTrigger = trigger->AddComponent<FuelStation_Trigger>();
   stationTrigger->fuelStation = station;
   station->fuelStation_Trigger = stationTrigger;
-  station->pickPointAnimator = StopMarker(world, *trigger, data.trigger.size.y * 0.5f);
+  // The ring where the vehicle refuels pulses in real time: refuelling goes on when the game freezes.
+  station->pickPointAnimator =
+      scene_assets::StopRing(*trigger, Vector3(0, 0.05f - data.trigger.size.y * 0.5f, 0), 3.0f, kFuel, "stop_fuel", true);
 
   PlacePumpIsland(world, stationObject->transform(), data, ctx.data.town.roadWidth);
 

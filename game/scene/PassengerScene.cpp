@@ -58,11 +58,6 @@ MeshRef BoxMesh(Vector3 size) {
   return meshes[key] = std::make_shared<const Mesh>(Mesh::Box(size));
 }
 
-MeshRef DiscMesh() {
-  static MeshRef disc = std::make_shared<const Mesh>(Mesh::Cylinder(2.6f, 0.08f, 16));
-  return disc;
-}
-
 // A box standing on its object's origin.
 GameObject* Block(World& world, Transform* parent, const std::string& name, Vector3 size, Color color) {
   GameObject* go = world.CreateGameObject(name, parent);
@@ -116,23 +111,6 @@ const Prefab& CustomerPrefab() {
   return prefab;
 }
 
-// The ring on the road that marks a stop; it pulses while the vehicle stands in it ("isReach").
-Animator* Marker(World& world, GameObject& point, Color color, const std::string& material) {
-  GameObject* marker = world.CreateGameObject("Marker", &point.transform());
-  marker->transform().localPosition = Vector3(0, -0.95f, 0);
-  MaterialRef glow = scene_assets::SharedMaterial(material, color);
-  glow->emission = Color{color.r * 0.4f, color.g * 0.4f, color.b * 0.4f, 1};
-  AddMesh(*marker, DiscMesh(), {glow});
-  auto* anim = marker->AddComponent<Animator>();
-  anim->AddState("Idle", 1, true, [](GameObject& go, float) { go.transform().localScale = Vector3(1); });
-  anim->AddState("Reach", 0.6f, true, [](GameObject& go, float t) {
-    float k = 1 + 0.12f * std::sin(t * 6.2831853f);
-    go.transform().localScale = Vector3(k, 1, k);
-  });
-  anim->AddTransition("Idle", "Reach", "isReach", true);
-  anim->AddTransition("Reach", "Idle", "isReach", false);
-  return anim;
-}
 
 GameObject* StopPoint(World& world, GameObject& point, const char* name, Vector3 at, Vector3 facing) {
   GameObject* stop = world.CreateGameObject(name, &point.transform());
@@ -235,13 +213,13 @@ void BuildPassenger(World& world, GameObject& root, const content::PassengerData
   GameObject* pick = TriggerPoint(world, at, "PickPosition", data.pick, data.triggerSize);
   pick->AddComponent<PickPassenger>();
   pc->pickPosition = pick;
-  pc->pickPointAnimator = Marker(world, *pick, Color::Hex("#F5B942"), "stop_pick");
+  pc->pickPointAnimator = scene_assets::StopRing(*pick, Vector3(0, -0.95f, 0), 2.6f, Color::Hex("#F5B942"), "stop_pick");
   pc->PickToStop = StopPoint(world, *pick, "Stop", data.pickStop, data.pick);
 
   GameObject* drop = TriggerPoint(world, at, "DropPosition", data.drop, data.triggerSize);
   drop->AddComponent<DropPassenger>();
   pc->dropPosition = drop;
-  pc->dropPointAnimator = Marker(world, *drop, Color::Hex("#2ECC71"), "stop_drop");
+  pc->dropPointAnimator = scene_assets::StopRing(*drop, Vector3(0, -0.95f, 0), 2.6f, Color::Hex("#2ECC71"), "stop_drop");
   pc->DropToStop = StopPoint(world, *drop, "Stop", data.dropStop, data.drop);
 
   // The customer waits at the kerb, facing the road.

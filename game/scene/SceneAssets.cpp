@@ -1,5 +1,6 @@
 #include "game/scene/SceneAssets.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -153,5 +154,25 @@ Prefab ExplosionPrefab() {
     ps->gravity = 2;
     ps->useUnscaledTime = true;  // it plays on while the fail screen freezes the game
   });
+}
+
+Animator* StopRing(GameObject& parent, Vector3 at, float radius, Color color, std::string_view material, bool unscaled) {
+  GameObject* marker = parent.world().CreateGameObject("Marker", &parent.transform());
+  marker->transform().localPosition = at;
+  MaterialRef glow = SharedMaterial(material, color);
+  glow->emission = Color{color.r * 0.4f, color.g * 0.4f, color.b * 0.4f, 1};
+  std::string meshName = "stop_ring_" + std::to_string(int(radius * 10));
+  AddMesh(*marker, SharedMesh(meshName, [radius] { return Mesh::Cylinder(radius, 0.08f, 20); }),
+          {glow});
+  auto* anim = marker->AddComponent<Animator>();
+  if (unscaled) anim->updateMode = Animator::UpdateMode::UnscaledTime;
+  anim->AddState("Idle", 1, true, [](GameObject& go, float) { go.transform().localScale = Vector3(1); });
+  anim->AddState("Reach", 0.6f, true, [](GameObject& go, float t) {
+    float k = 1 + 0.12f * std::sin(t * 6.2831853f);
+    go.transform().localScale = Vector3(k, 1, k);
+  });
+  anim->AddTransition("Idle", "Reach", "isReach", true);
+  anim->AddTransition("Reach", "Idle", "isReach", false);
+  return anim;
 }
 }  // namespace scene_assets

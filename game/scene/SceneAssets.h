@@ -5,10 +5,16 @@
 #include <string_view>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Math.h"
 #include "engine/fx/Material.h"
 #include "engine/scene/Prefab.h"
 #include "engine/ui/Sprite.h"
 #include "game/content/ContentTypes.h"
+
+namespace dt {
+class Animator;
+class GameObject;
+}  // namespace dt
 
 namespace scene_assets {
 // A clip for a content sound name; the kind of sound follows the name ("..._loop" loops an engine
@@ -22,4 +28,9 @@ dt::Prefab VehiclePrefab(const dt::content::Cars& car, int index, float wheelSpe
 dt::Prefab CharacterPrefab(const dt::content::CharactersData& character);
 // A one-shot burst of particles; the crash sequence plays it.
 dt::Prefab ExplosionPrefab();
+// The glowing ring on the road that marks where the vehicle stops, under `parent` at `at`; its
+// animator pulses it while the bool "isReach" is set (in real time when `unscaled`, so it also
+// pulses on a frozen screen).
+dt::Animator* StopRing(dt::GameObject& parent, dt::Vector3 at, float radius, dt::Color color,
+                       std::string_view material, bool unscaled = false);
 }  // namespace scene_assets
