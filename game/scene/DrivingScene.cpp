@@ -28,6 +28,7 @@
 #include "game/orders/CheckPointController.h"
 #include "game/orders/DotActivator.h"
 #include "game/orders/Path.h"
+#include "game/scene/SceneAssets.h"
 
 using namespace dt;
 
@@ -86,19 +87,9 @@ TrailRenderer* Skid(World& world, GameObject& player, const char* name, Vector3 
   return trail;
 }
 
-ParticleSystem* Smoke(World& world, GameObject& parent, const char* name, Vector3 at, Color color) {
-  GameObject* go = Child(world, parent, name, at);
-  auto* ps = go->AddComponent<ParticleSystem>();
+ParticleSystem* Smoke(World&, GameObject& parent, const char* name, Vector3 at, Color color) {
+  ParticleSystem* ps = scene_assets::SmokeEmitter(parent, name, at, color);
   ps->playOnAwake = false;
-  ps->loop = true;
-  ps->duration = 1;
-  ps->burstCount = 0;
-  ps->rateOverTime = 30;
-  ps->startLifetime = 0.8f;
-  ps->startSpeed = 1.2f;
-  ps->startSize = 0.5f;
-  ps->gravity = -0.5f;
-  ps->color = color;
   return ps;
 }
 

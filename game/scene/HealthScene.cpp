@@ -239,19 +239,9 @@ void BuildShopSmoke(World& world, CarShop* shop) {
                {"CarSmokes", {0, 1.0f, 1.6f}, &damage->carSmokes},
                {"TruckSmokes", {0, 2.2f, 2.6f}, &damage->truckSmokes}};
   for (const Puff& p : puffs) {
-    GameObject* go = world.CreateGameObject(p.name, &root->transform());
-    go->transform().localPosition = p.at;
-    auto* ps = go->AddComponent<ParticleSystem>();
-    ps->loop = true;
-    ps->duration = 1;
-    ps->burstCount = 0;
-    ps->rateOverTime = 30;
-    ps->startLifetime = 0.8f;
-    ps->startSpeed = 1.2f;
-    ps->startSize = 0.5f;
-    ps->gravity = -0.5f;
-    ps->color = Color::Hex("#555555C0");
+    ParticleSystem* ps = scene_assets::SmokeEmitter(*root, p.name, p.at, Color::Hex("#555555C0"));
     ps->useUnscaledTime = true;  // the garage may be open on a frozen win screen
+    GameObject* go = &ps->gameObject();
     go->SetActive(false);
     *p.slot = go;
   }

@@ -156,6 +156,22 @@ Prefab ExplosionPrefab() {
   });
 }
 
+ParticleSystem* SmokeEmitter(GameObject& parent, const char* name, Vector3 at, Color color) {
+  GameObject* go = parent.world().CreateGameObject(name, &parent.transform());
+  go->transform().localPosition = at;
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->loop = true;
+  ps->duration = 1;
+  ps->burstCount = 0;
+  ps->rateOverTime = 30;
+  ps->startLifetime = 0.8f;
+  ps->startSpeed = 1.2f;
+  ps->startSize = 0.5f;
+  ps->gravity = -0.5f;
+  ps->color = color;
+  return ps;
+}
+
 Animator* StopRing(GameObject& parent, Vector3 at, float radius, Color color, std::string_view material, bool unscaled) {
   GameObject* marker = parent.world().CreateGameObject("Marker", &parent.transform());
   marker->transform().localPosition = at;

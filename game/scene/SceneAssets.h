@@ -14,6 +14,7 @@
 namespace dt {
 class Animator;
 class GameObject;
+class ParticleSystem;
 }  // namespace dt
 
 namespace scene_assets {
@@ -28,6 +29,9 @@ dt::Prefab VehiclePrefab(const dt::content::Cars& car, int index, float wheelSpe
 dt::Prefab CharacterPrefab(const dt::content::CharactersData& character);
 // A one-shot burst of particles; the crash sequence plays it.
 dt::Prefab ExplosionPrefab();
+// A looping puff of smoke under `parent` at `at` (skids, a broken vehicle); it plays on waking
+// unless the caller says otherwise.
+dt::ParticleSystem* SmokeEmitter(dt::GameObject& parent, const char* name, dt::Vector3 at, dt::Color color);
 // The glowing ring on the road that marks where the vehicle stops, under `parent` at `at`; its
 // animator pulses it while the bool "isReach" is set (in real time when `unscaled`, so it also
 // pulses on a frozen screen).
