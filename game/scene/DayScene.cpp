@@ -287,7 +287,6 @@ GameObject* TriggerVolume(World& world, Transform& parent, const char* name, con
   return go;
 }
 
-
 // A pump island on the pavement beside the stop, in the station's colours, so that the vehicle
 // fills up at a pump rather than in the middle of the road. Its long side runs along the road.
 MeshRef PumpIslandMesh() {

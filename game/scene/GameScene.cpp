@@ -68,7 +68,6 @@ To As(From v) {
   return static_cast<To>(static_cast<int>(v));
 }
 
-
 // Binds a control to an operation of the controller; the binding dies with the controller.
 template <class Fn>
 void Bind(Button* button, const dt::Object* owner, Fn fn) {
@@ -351,7 +350,6 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Bind(Btn(ui, rate, "LaterButton", UiRect::At(anchor::Center, {0, -260}, {520, 160}), "LATER"), g, [rateHandle] {
     if (rateHandle) rateHandle->SetActive(false);
   });
-
 
   // Notices and the shop's message holder.
   GameObject* maintenance = &ui.AddImage(canvas, "CarNeedMaintenance", UiRect::At(anchor::Center, {0, 400}, {900, 160}),

@@ -282,7 +282,6 @@ void BuildWinCelebration(const SceneContext& ctx) {
   }
 }
 
-
 // ---- daily reward
 
 // A wrapped present, the daily reward's picture.

@@ -111,7 +111,6 @@ const Prefab& CustomerPrefab() {
   return prefab;
 }
 
-
 GameObject* StopPoint(World& world, GameObject& point, const char* name, Vector3 at, Vector3 facing) {
   GameObject* stop = world.CreateGameObject(name, &point.transform());
   stop->transform().SetPosition(at);
