@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/CatchUp.h"
 #include "app/Program.h"
 #include "app/WorldPainter.h"
 #include "engine/audio/AudioSystem.h"
@@ -85,14 +86,6 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kContentDir = "/content";  // where --preload-file puts content/
 // Phones report pixel ratios of 3 and more; 2 keeps text sharp at under half the fill cost.
 constexpr double kMaxPixelRatio = 2;
-// Animation frames jitter by a millisecond or two; a game frame that is due within this much runs
-// now rather than one animation frame late.
-constexpr double kStepToleranceSeconds = 0.004;
-// A slow device catches up at most this many game frames per animation frame, then lets the game
-// run slower instead of falling ever further behind.
-constexpr int kMaxStepsPerAnimationFrame = 4;
-// A longer gap between animation frames (a stall, a debugger) counts as this much.
-constexpr double kMaxGapSeconds = 0.25;
 constexpr float kMaxAspect = 9.0f / 16.0f;
 
 struct WebGame {
@@ -104,8 +97,7 @@ struct WebGame {
   WebPrefsBackend* prefs = nullptr;  // owned by the preference store
   int bufferWidth = 0, bufferHeight = 0;
   double cssWidth = 0, cssHeight = 0;
-  double lastMs = 0;
-  double pendingSeconds = 0;
+  app::CatchUp catchUp{app::CatchUp::Rules{}};  // game frames owed to the animation frames
   bool hidden = false;
   bool ended = false;
   bool viewChanged = true;
@@ -202,26 +194,16 @@ void SyncTextBox() {
 void Frame(void*) {
   if (game->ended || game->hidden) return;
   UpdateView();
-  double now = emscripten_get_now();
-  double gap = std::min((now - game->lastMs) / 1000.0, kMaxGapSeconds);
-  game->lastMs = now;
-  game->pendingSeconds += std::max(gap, 0.0);
-
-  const double step = Engine::TargetStep();
-  int ran = 0;
-  while (game->pendingSeconds >= step - kStepToleranceSeconds && ran < kMaxStepsPerAnimationFrame) {
+  const int due = game->catchUp.StepsDue(emscripten_get_now() / 1000.0, Engine::TargetStep());
+  for (int ran = 0; ran < due; ++ran) {
     game->input.PublishFrame();
-    bool more = game->program->RunFrame();
-    game->pendingSeconds -= step;
-    ++ran;
-    if (!more) {
+    if (!game->program->RunFrame()) {
       Paint();
       End();
       return;
     }
   }
-  if (ran == kMaxStepsPerAnimationFrame && game->pendingSeconds > step) game->pendingSeconds = 0;
-  if (ran > 0 || game->viewChanged) {
+  if (due > 0 || game->viewChanged) {
     SyncTextBox();
     Paint();
   }
@@ -243,8 +225,7 @@ void SetHidden(bool hidden) {
     Application::SetPaused(false);
     engine.audio().SetPaused(false);
     // The time spent hidden is not a frame step.
-    game->lastMs = emscripten_get_now();
-    game->pendingSeconds = 0;
+    game->catchUp.Restart(emscripten_get_now() / 1000.0, 0);
     emscripten_resume_main_loop();
   }
 }
@@ -451,6 +432,7 @@ EMSCRIPTEN_KEEPALIVE const char* dt_state_json() {
     s["sceneLoaded"] = gm != nullptr;
     s["frames"] = game->program->framesRun();
     s["time"] = Time::time();
+    s["step"] = Engine::TargetStep();
     s["paused"] = Application::isPaused();
     s["status"] = gm ? StatusName(gm->gameStatus) : "none";
     s["levelState"] = gm ? (gm->levelState == LevelState::Fuelling ? "Fuelling" : "Normal") : "none";
@@ -531,8 +513,8 @@ int main() {
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
 
   UpdateView();
-  game->lastMs = emscripten_get_now();
-  game->pendingSeconds = Engine::TargetStep();  // the first animation frame runs a game frame
+  // The first animation frame runs a game frame.
+  game->catchUp.Restart(emscripten_get_now() / 1000.0, Engine::TargetStep());
   dt_page_running();
   emscripten_set_main_loop_arg(Frame, nullptr, 0, EM_TRUE);
   return 0;

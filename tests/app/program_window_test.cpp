@@ -78,12 +78,17 @@ TEST(ProgramWindow, FocusLossPausesAndTheStepAfterwardsIsOneFrame) {
 
   XSetInputFocus(display, mine, RevertToParent, CurrentTime);
   XSync(display, False);
-  frames(2);
+  // The first frame that runs again steps one frame interval, however long the last one took to paint.
+  for (int i = 0; i < 50 && p.framesRun() == paused; ++i) {
+    ASSERT_TRUE(p.RunFrame());
+    p.WaitForNextFrame();
+  }
+  ASSERT_GT(p.framesRun(), paused) << "focus came back";
+  EXPECT_LT(Time::unscaledDeltaTime(), 0.1f) << "the 300 ms in the background are not a step";
+  frames(1);
   EXPECT_FALSE(Application::isPaused());
   EXPECT_FALSE(p.engine().audio().paused());
   EXPECT_EQ(PauseProbe::resumes, 1);
-  EXPECT_GT(p.framesRun(), paused);
-  EXPECT_LT(Time::unscaledDeltaTime(), 0.1f) << "the 300 ms in the background are not a step";
   XDestroyWindow(display, other);
 
   glfwSetWindowShouldClose(p.window()->handle(), GLFW_TRUE);

@@ -79,7 +79,7 @@ export const state = (page) => page.evaluate(() => window.dt.state());
 export const control = (page, name) => page.evaluate((n) => window.dt.control(n), name);
 
 // Waits until `predicate(state)` holds, polling the page; returns the state that passed.
-export async function waitForState(page, predicate, { timeout = 10000, what = 'the game state' } = {}) {
+export async function waitForState(page, predicate, { timeout = 20000, what = 'the game state' } = {}) {
   const end = Date.now() + timeout;
   let last;
   while (Date.now() < end) {

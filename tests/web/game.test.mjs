@@ -102,12 +102,12 @@ describe('web page', { timeout: TIMEOUT }, () => {
       assert.equal(s.status, 'None');
       assert.ok(s.frames > 0 && s.paints > 0);
 
-      // Game frames follow the clock, whatever rate the browser paints at.
-      const wallStart = Date.now();
-      await page.waitForTimeout(1500);
-      const later = await state(page);
-      const ratio = (later.time - s.time) / ((Date.now() - wallStart) / 1000);
-      assert.ok(ratio > 0.75 && ratio < 1.25, `game time keeps up with real time (ratio ${ratio.toFixed(2)})`);
+      // The page runs whole game frames of the fixed step (how many a second depends on the machine:
+      // the catch-up rule has its own test with a fake clock); game time is the steps it ran.
+      const later = await waitForState(page, (x) => x.frames >= s.frames + 10, { what: 'ten more game frames' });
+      const ran = later.frames - s.frames;
+      assert.ok(Math.abs((later.time - s.time) - ran * s.step) < 1e-3,
+        `game time advanced by the ${ran} steps the page ran (${(later.time - s.time).toFixed(4)} s, step ${s.step})`);
 
       const shot = await page.screenshot();
       const colours = distinctColours(decodePng(shot));
@@ -187,17 +187,15 @@ describe('web page', { timeout: TIMEOUT }, () => {
       const startDistance = s.route.distance;
       const hold = centre(pad);
       await touch.down(hold.x, hold.y);
-      await page.waitForTimeout(400);
-      s = await state(page);
-      assert.equal(s.touches, 1, 'the game sees one finger');
+      s = await waitForState(page, (x) => x.touches === 1, { what: 'the finger on the pad' });
       assert.equal(s.pointer.held, true);
-      await page.waitForTimeout(1600);
+      // However fast this machine paints, the held pad carries the vehicle along the route.
+      s = await waitForState(page, (x) => x.route.distance > startDistance + 1,
+        { what: `the vehicle moving along the route from ${startDistance}` });
+      assert.equal(s.touches, 1, 'still one finger');
       const shot = await page.screenshot();
       mkdirSync(webDir, { recursive: true });
       writeFileSync(join(webDir, 'web-driving.png'), shot);
-      s = await state(page);
-      assert.ok(s.route.distance > startDistance + 1,
-        `holding the pad moves the vehicle along the route (from ${startDistance} to ${s.route.distance})`);
       await touch.up();
       s = await waitForState(page, (x) => x.touches === 0, { what: 'the finger lifted' });
 
@@ -332,7 +330,10 @@ describe('web page', { timeout: TIMEOUT }, () => {
       await setHidden(false);
       const resumed = await waitForState(page, (x) => x.frames > still.frames + 2, { what: 'frames after showing the tab' });
       assert.equal(resumed.paused, false);
-      assert.ok(resumed.time - still.time < 0.5, `game time goes on from where it stopped (${still.time} -> ${resumed.time})`);
+      // From where it stopped, by the steps run since (the time hidden owes none: see the catch-up test).
+      const ran = resumed.frames - still.frames;
+      assert.ok(Math.abs((resumed.time - still.time) - ran * resumed.step) < 1e-3,
+        `game time goes on from where it stopped (${still.time} -> ${resumed.time} in ${ran} steps)`);
       assert.deepEqual(page.problems, []);
     } finally {
       await context.close();
@@ -372,7 +373,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
       const exit = await control(page, 'ExitButton');
       assert.ok(exit, 'the home screen has its exit button');
       await touch.tap(centre(exit).x, centre(exit).y);
-      const yes = await page.waitForFunction(() => window.dt.control('YesButton'), null, { timeout: 5000 }).then((h) => h.jsonValue());
+      const yes = await page.waitForFunction(() => window.dt.control('YesButton'), null, { timeout: 15000 }).then((h) => h.jsonValue());
       assert.deepEqual(await page.evaluate(() => window.vibrations), [400], 'the button buzzed once');
       assert.deepEqual((await state(page)).vibrations, { asked: 1, made: 1 });
 

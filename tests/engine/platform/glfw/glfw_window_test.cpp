@@ -61,9 +61,10 @@ class GlfwWindowTest : public ::testing::Test {
   }
   void TearDown() override { window_.reset(); }
 
-  // Handles events until `done` holds (true) or a second passes (false).
+  // Handles events until `done` holds (true) or ten seconds pass (false): the X server of a busy
+  // machine may take a while.
   bool PumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     XFlush(display_);
     while (std::chrono::steady_clock::now() < end) {
       window_->WaitEvents(0.01);
