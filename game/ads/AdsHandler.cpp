@@ -1,9 +1,11 @@
 #include "game/ads/AdsHandler.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/GameObject.h"
@@ -17,6 +19,8 @@ using namespace dt;
 namespace {
 bool PolicyAccepted() { return PlayerPrefs::GetString(SavedKeys::PolicyPopupApear) == "true"; }
 void AcceptPolicy() { PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true"); }
+// The saved level number is the one being played, so one more than the levels won.
+int WonLevels() { return std::max(0, PlayerPrefs::GetInt(SavedKeys::LevelProgress, 1) - 1); }
 bool Online() { return Application::internetReachability() != NetworkReachability::NotReachable; }
 void Show(const Handle<GameObject>& go, bool on) {
   if (go) go->SetActive(on);
@@ -65,7 +69,7 @@ Routine AdsHandler::StartUp() {
   co_await WaitUntil(PolicyAccepted);
   for (auto& config : adsConfigs) {
     if (!config) continue;
-    Debug::LogError("Ads: switching on " + config->name);
+    Debug::Log("Ads: switching on " + config->name);
     config->SetActive(true);
   }
   Show(testBtnToggle, test);
@@ -88,11 +92,16 @@ Routine AdsHandler::BannerAtStart() {
   co_await NextFrame();
   co_await WaitUntil([] { return ApplovinMaxConfigs::Instance && ApplovinMaxConfigs::SdkInitialized; });
   co_await WaitUntil([] { return ApplovinMaxConfigs::Instance && ApplovinMaxConfigs::Instance->bannerLoaded; });
+  // A banner over the first-run screens (privacy, name, tutorial) is the first thing a new player
+  // would see of the game.
+  if (pacing.rules.bannerAfterFirstLevelStart) co_await WaitUntil([this] { return levelStarted && levelStarted(); });
   ShowBanner1Ad();
 }
 
 void AdsHandler::Update() {
   if (Instance != this) return;
+  pacing.Advance(Time::deltaTime());
+  if (giftOnShow && giftOnShow()) pacing.NoteRewardedOrGift();
   if (ApplovinMaxConfigs* w = ApplovinMaxConfigs::Instance) {
     isRewardedReady = w->IsRewardedAvailable();
     isAppopenReady = w->IsAppopenAdAvailable();
@@ -112,6 +121,7 @@ void AdsHandler::ShowRewardedAds(const std::function<void()>& action) {
   int id = w->CanShowRewardedAd();
   if (id < 0) return;
   lastAdShownTime = Time::time();
+  pacing.NoteRewardedOrGift();
   w->ShowRewardedAd(id);
 }
 
@@ -119,9 +129,11 @@ void AdsHandler::ShowInterAds(const std::function<void()>& action) {
   interCallback = action;
   if (!SdkReady()) return;
   ApplovinMaxConfigs* w = ApplovinMaxConfigs::Instance;
-  int id = w->CanShowInterstitialAd();
+  // Paced out: the game goes on at once, as when no ad is ready.
+  int id = pacing.InterstitialAllowed(WonLevels()) ? w->CanShowInterstitialAd() : -1;
   if (id >= 0) {
     lastAdShownTime = Time::time();
+    pacing.NoteInterstitial();
     w->ShowInterstitialAd(id);
     return;
   }
@@ -142,6 +154,7 @@ void AdsHandler::RewardPlayerI() { StartCoroutine(RewardI()); }
 
 // Five ends of frame later: the ad's screen is gone before the game reacts to the reward.
 Routine AdsHandler::Reward() {
+  pacing.NoteRewardedOrGift();  // the quiet time counts from the end of the ad
   for (int i = 0; i < 5; ++i) co_await WaitForEndOfFrame();
   if (auto cb = std::exchange(rewardedCallBack, nullptr)) cb();
 }
@@ -154,6 +167,7 @@ Routine AdsHandler::RewardI() {
 // ---- banners
 
 void AdsHandler::ShowBanner1Ad() {
+  if (!banner1ShownGms) Trace::Event("bannerShown", {});
   banner1ShownGms = true;
   if (SdkReady()) ApplovinMaxConfigs::Instance->ShowBanner1Ad();
 }

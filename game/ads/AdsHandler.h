@@ -10,6 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "game/ads/AdPacing.h"
 
 namespace dt {
 class GameObject;
@@ -36,6 +37,11 @@ class AdsHandler : public dt::Component {
   bool hasSetConsent = false;  // scene: the start-up sequence waits for it
   std::vector<dt::Handle<dt::GameObject>> adsConfigs;  // hidden until consent; one carries the wrapper
   std::string privacyPolicyUrl;                        // setting
+  AdPacing pacing;                                     // settings: when interstitials and the banner may show
+  // What the pacing needs to know of the game, asked once a frame (unset: never). The scene sets
+  // them, so the ads do not depend on the game's flow.
+  std::function<bool()> levelStarted;  // the player has started a level (this run or before)
+  std::function<bool()> giftOnShow;    // a gift is on screen
 
   // Creation: the first facade is kept for the app's life; any later one destroys itself.
   void Awake() override;

@@ -645,6 +645,13 @@ bool ReadSettings(Reader& r, const Json& j, Settings& out) {
     s.Opt("isConsetFormAvailableForCountry", a.isConsetFormAvailableForCountry);
     s.Opt("test", a.test);
     s.Opt("hasMrec", a.hasMrec);
+    s.Opt("firstInterstitialAfterWins", a.firstInterstitialAfterWins);
+    s.Check(a.firstInterstitialAfterWins >= 0, "firstInterstitialAfterWins", "a number of levels, 0 or more");
+    s.Opt("interstitialGapSeconds", a.interstitialGapSeconds);
+    s.Check(a.interstitialGapSeconds >= 0, "interstitialGapSeconds", "seconds, 0 or more");
+    s.Opt("quietAfterRewardedSeconds", a.quietAfterRewardedSeconds);
+    s.Check(a.quietAfterRewardedSeconds >= 0, "quietAfterRewardedSeconds", "seconds, 0 or more");
+    s.Opt("bannerAfterFirstLevelStart", a.bannerAfterFirstLevelStart);
   });
   return o.Finish();
 }

@@ -360,6 +360,11 @@ struct Settings {
     bool isConsetFormAvailableForCountry = false;
     bool test = false;
     bool hasMrec = false;
+    // How often interstitials may interrupt play, and when the banner first shows (AdPacing.h).
+    int firstInterstitialAfterWins = 0;
+    float interstitialGapSeconds = 0;
+    float quietAfterRewardedSeconds = 0;
+    bool bannerAfterFirstLevelStart = false;
   } ads;
 };
 

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Ui.h"
 #include "game/ads/AdsHandler.h"
 #include "game/ads/ApplovinMaxConfigs.h"
 #include "game/ads/HouseAdNetwork.h"
 #include "game/content/ContentTypes.h"
+#include "game/economy/CarShop.h"
 #include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneStyle.h"
 
@@ -205,6 +208,17 @@ void BuildAds(const SceneContext& ctx) {
   facade->test = s.ads.test;
   facade->hasMrec = s.ads.hasMrec;
   facade->privacyPolicyUrl = s.privacyPolicyUrl;
+  facade->pacing.rules = AdPacingRules{s.ads.firstInterstitialAfterWins, s.ads.interstitialGapSeconds,
+                                       s.ads.quietAfterRewardedSeconds, s.ads.bannerAfterFirstLevelStart};
+  // The facade outlives this scene: the questions go to whichever scene is loaded when asked.
+  facade->levelStarted = [] {
+    GameManger* gm = GameManger::instance;
+    return PlayerPrefs::GetInt(SavedKeys::LevelProgress, 0) > 1 || (gm && gm->gameStatus == GameStaus::Gameplay);
+  };
+  facade->giftOnShow = [] {
+    CarShop* shop = CarShop::instance;
+    return shop && shop->carClaimPanel && shop->carClaimPanel->activeInHierarchy();
+  };
 
   auto* net = facade->gameObject().AddComponent<house_ads::AdNetwork>();
   net->sponsors = Sponsors();

@@ -68,11 +68,16 @@ TEST_F(AdsSceneTest, FirstStartShowsThePrivacyPopupOverTheHomeScreenUntilAccepte
   EXPECT_FALSE(AdsHandler::Instance->privacyPolicy->activeInHierarchy());
   EXPECT_EQ(h().PrefString(std::string(SavedKeys::PolicyPopupApear)), "true");
   WaitForAds();
-  EXPECT_TRUE(net().views.banner->activeInHierarchy()) << "the bottom banner once it has loaded";
+  EXPECT_FALSE(net().views.banner->activeInHierarchy()) << "no banner over the first-run screens";
+  gm().Play();
+  ASSERT_TRUE(h().StepUntil([&] { return gm().gameStatus == GameStaus::Gameplay; }, 5));
+  h().Step(2);
+  EXPECT_TRUE(net().views.banner->activeInHierarchy()) << "the bottom banner once the first level started";
 }
 
 TEST_F(AdsSceneTest, TheFacadeAndAnInterstitialAskedForAtRetryOutliveTheReload) {
   Boot(true);
+  dt::PlayerPrefs::SetInt(SavedKeys::LevelProgress, 5);  // past the first wins, which see no interstitial
   WaitForAds();
   AdsHandler* facade = AdsHandler::Instance;
   int loads = h().world().sceneLoadCount();

@@ -64,6 +64,8 @@ TEST_F(HealthTest, DecliningShowsTheFailScreenAtOnceAndStopsTheCountdown) {
   CrashToOffer();
   house_ads::AdNetwork& net = *house_ads::AdNetwork::instance;
   ASSERT_FALSE(net.IsShowingFullscreen());
+  // A player past the first wins, which see no interstitial.
+  dt::PlayerPrefs::SetInt(SavedKeys::LevelProgress, 5);
   Click(OfferButton("NoThanksButton"));
   EXPECT_TRUE(net.IsShowingFullscreen() && net.showingFormat() == house_ads::AdFormat::Interstitial)
       << "a declined revive shows an interstitial";
