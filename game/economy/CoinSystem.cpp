@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Saturating.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/ads/AdsHandler.h"
 #include "game/flow/GameManger.h"
@@ -32,14 +33,14 @@ void CoinSystem::CashSound() {
 }
 
 void CoinSystem::AddCoin(int amount) {
-  SetBalance(Balance() + amount);
+  SetBalance(SaturatingAdd(Balance(), amount));
   CashSound();
   StartCoroutine(CashAnimationController(1));
   updateCoin();
 }
 
 void CoinSystem::removeCoin(int amount) {
-  SetBalance(Balance() - amount);
+  SetBalance(SaturatingSub(Balance(), amount));
   CashSound();
   updateCoin();
 }
@@ -69,7 +70,7 @@ void CoinSystem::rewardcoin() {
 }
 
 void CoinSystem::yesRewarded() {
-  SetBalance(Balance() + rewardCoinAmount);
+  SetBalance(SaturatingAdd(Balance(), rewardCoinAmount));
   CashSound();
   updateCoin();
 }
@@ -82,7 +83,7 @@ void CoinSystem::DoubleEarningReward() {
 }
 
 void CoinSystem::DoubleEarningSuccess() {
-  totalEarningLevel *= 3;
+  totalEarningLevel = SaturatingMul(totalEarningLevel, 3);
   AddCoin(totalEarningLevel);
   if (GameManger::instance) GameManger::instance->Retry();
 }

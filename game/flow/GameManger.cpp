@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Saturating.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -286,10 +287,10 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
     MovementContoller::instance->audioSource->Stop();
   if (CarShop* shop = CarShop::instance) shop->StartCoroutine(shop->MystryCarDelay());
 
-  SetKey(SavedKeys::DayInnerLevel, GetKey(SavedKeys::DayInnerLevel) + 1);
-  SetKey(SavedKeys::TotalDayRides, GetKey(SavedKeys::TotalDayRides) + int(passengers.size()));
+  SetKey(SavedKeys::DayInnerLevel, SaturatingAdd(GetKey(SavedKeys::DayInnerLevel), 1));
+  SetKey(SavedKeys::TotalDayRides, SaturatingAdd(GetKey(SavedKeys::TotalDayRides), int(passengers.size())));
   int earned = CoinSystem::instance ? CoinSystem::instance->totalEarningLevel : 0;
-  SetKey(SavedKeys::TotalDayIncome, GetKey(SavedKeys::TotalDayIncome) + earned);
+  SetKey(SavedKeys::TotalDayIncome, SaturatingAdd(GetKey(SavedKeys::TotalDayIncome), earned));
 
   co_await WaitForSecondsRealtime(_stay);
 
@@ -304,14 +305,14 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
 
   int d = GetKey(SavedKeys::DayInnerLevel);
   int n = _checkDay;
-  if (d + 1 == n) {
+  if (SaturatingAdd(d, 1) == n) {
     SetKey(SavedKeys::FuelLevel, 1);
   } else if (d == n) {
     SetKey(SavedKeys::FuelLevel, 0);
     AdvanceFuelLevel();
     SetKey(SavedKeys::DayInnerLevel, 0);
     DayCompletePanel(true);
-    SetKey(SavedKeys::DayCounter, GetKey(SavedKeys::DayCounter) + 1);
+    SetKey(SavedKeys::DayCounter, SaturatingAdd(GetKey(SavedKeys::DayCounter), 1));
     ChooseNextLevel();
     if (CoinSystem::instance) CoinSystem::instance->removeCoin(100);
   } else {
@@ -603,7 +604,7 @@ void GameManger::RemoveHealthPoint() {
 
 void GameManger::AddHealthPoint() {
   std::string key = SavedKeys::VehicleHealth(vehicleHpIndex);
-  SetKey(key, GetKey(key, maxHealth) + 1);
+  SetKey(key, SaturatingAdd(GetKey(key, maxHealth), 1));
   if (GetKey(key) > maxHealth) SetKey(key, maxHealth);
   remainingHealth = GetKey(key);
   Debug::Log(Format("<color=#fff000>Point Added To Health, against vehicle id: {0}</color>", vehicleHpIndex));

@@ -36,6 +36,8 @@ inline constexpr std::string_view HasClaimedTodayButton2 = "HasClaimedToday_Butt
 inline constexpr std::string_view GuidStatusLevel = "GuidStatusLevel";  // int 0/1: a level was won
 inline constexpr std::string_view GuidStatusShop = "GuidStatusShop";    // read only, never written
 inline constexpr std::string_view UserName = "UserName";                // string
+// Characters the name field takes, and the most a loaded name keeps, so every label holds it.
+inline constexpr int UserNameLimit = 16;
 inline constexpr std::string_view WelcomeScreen = "WelcomeScreen";      // int 0/1
 inline constexpr std::string_view PolicyPopupApear = "PolicyPopupApear";  // string "true"
 inline constexpr std::string_view LevelNo = "LevelNo";                  // read only, never written

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Saturating.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -59,7 +60,7 @@ void DayBar::UpdateUI() {
   const int k = DayInnerLevel;
   const int n = fetchedDayDatalvl;
   if (fromText) fromText->text = std::to_string(currentDay);
-  if (toText) toText->text = std::to_string(currentDay + 1);
+  if (toText) toText->text = std::to_string(SaturatingAdd(currentDay, 1));
   if (dayDisplay) dayDisplay->text = Format("DAY {0}", PlayerPrefs::GetInt(SavedKeys::DayCounter));
   if (lvlIndicator.empty()) return;
 
@@ -81,7 +82,7 @@ void DayBar::UpdateUI() {
     Debug::LogWarning(Format("Day bar: {0} levels won of a day of {1}, no level to mark as current", k, n));
   }
   if (Level_Indicator* last = IndicatorOf(lvlIndicator.back())) {
-    if (n == k + 1) {
+    if (n == SaturatingAdd(k, 1)) {
       last->CurrentLevel(false);
       FuelingParentUIController(true);
     } else {

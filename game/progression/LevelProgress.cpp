@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Saturating.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -38,7 +39,7 @@ void LevelProgress::SaveProgress() {
   // first, or the win of a fuel level would set the player back to level 1.
   if (currenetLevelNumber == 0) Load();
   completedLevelNumber_ = currenetLevelNumber;
-  PlayerPrefs::SetInt(SavedKeys::LevelProgress, currenetLevelNumber + 1);
+  PlayerPrefs::SetInt(SavedKeys::LevelProgress, SaturatingAdd(currenetLevelNumber, 1));
   PlayerPrefs::Save();
   Load();
 }
@@ -53,7 +54,7 @@ void LevelProgress::UpdateUI() {
       if (bar) bar->fillAmount = ratio;
   }
   for (auto& label : toLevelText)
-    if (label) label->text = std::to_string(currenetLevelNumber + 1);
+    if (label) label->text = std::to_string(SaturatingAdd(currenetLevelNumber, 1));
   for (auto& label : fromLevelText)
     if (label) label->text = std::to_string(currenetLevelNumber);
   // The win screen shows after the number has moved on: it names the level that was won, not the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/Object.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Component.h"
@@ -46,7 +47,7 @@ class UserManager : public dt::Component {
     std::string shown = dt::RichText::Escape(name);
     for (auto& label : gm->userNameDisplay)
       if (label) label->text = shown;
-    dt::Debug::Log("Registered User Name is: " + name);
+    dt::Debug::Log("Registered User Name is: " + dt::utf8::ForLog(name));
     if (gm->userPanel) gm->userPanel->SetActive(false);
   }
 

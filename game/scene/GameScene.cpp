@@ -23,6 +23,7 @@
 #include "game/economy/CarShop.h"
 #include "game/economy/CoinSystem.h"
 #include "game/flow/GameManger.h"
+#include "game/flow/SavedStateCheck.h"
 #include "game/flow/SoundManager.h"
 #include "game/orders/OrderMassageHandler.h"
 #include "game/progression/DayBar.h"
@@ -365,7 +366,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   gm.tapToOpenRewardPanel = Hidden(&ui.AddPanel(canvas, "TapToOpenRewardPanel", kPanel)->gameObject());
   GameObject* user = &ui.AddPanel(canvas, "UserPanel", kPanel)->gameObject();
   gm.userPanel = Hidden(user);
-  gm.userNameFeild = ui.AddInputField(user, "NameField", UiRect::At(anchor::Center, {0, 100}, {800, 140}), "Your name", 16);
+  gm.userNameFeild = ui.AddInputField(user, "NameField", UiRect::At(anchor::Center, {0, 100}, {800, 140}), "Your name", SavedKeys::UserNameLimit);
   gm.validationText = Label(ui, user, "Validation", UiRect::At(anchor::Center, {0, -60}, {800, 80}), "", 36);
 
   // Controllers that own UI of their own.
@@ -412,6 +413,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
 void BuildGameScene(World& world) {
   const content::GameContent& c = Content();
   const content::Settings& s = c.settings;
+  SavedStateCheck::BringIntoRange(c);
 
   // Controllers first, so that the UI can be handed to them.
   GameObject* managerObject = world.CreateGameObject("GameManager");
