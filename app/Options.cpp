@@ -13,7 +13,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string UsageText() {
   return "usage: game [--headless] [--frames N] [--autoplay N] [--seed S] [--save-dir DIR]\n"
-         "            [--trace FILE] [--screenshot FILE] [--size WxH] [--progress] [--can-open-window]\n";
+         "            [--trace FILE] [--screenshot FILE] [--size WxH] [--progress] [--verbose]\n"
+         "            [--reset] [--can-open-window]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -46,6 +47,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.canOpenWindow = true;
     } else if (a == "--progress") {
       o.progress = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--reset") {
+      o.reset = true;
     } else if (a == "--frames") {
       if (!need(v)) return std::nullopt;
       if (!ParseNumber(v, o.frames) || o.frames < 0) {

@@ -10,6 +10,8 @@ struct Options {
   bool headless = false;
   bool canOpenWindow = false;  // --can-open-window: only report whether a window can be opened
   bool progress = false;       // --progress: print what the bot does
+  bool reset = false;          // --reset: delete the saved game first, and start as a new player
+  bool verbose = false;        // --verbose: the game's info log lines on the console too
   int frames = -1;             // --frames N: stop after N frames (-1: until the game quits)
   int autoplay = 0;            // --autoplay N: a bot plays N levels
   std::optional<uint64_t> seed;

@@ -220,7 +220,7 @@ bool Program::SaveWindowScreenshot() {
   screenshotTaken_ = true;
 #ifdef DT_APP_RENDER
   if (painter_ && painter_->ready() && gfx::SaveScreenshotPng(options_.screenshotPath)) {
-    Debug::Log("screenshot written to " + options_.screenshotPath);
+    std::printf("screenshot written to %s\n", options_.screenshotPath.c_str());
     return true;
   }
 #endif
@@ -243,7 +243,7 @@ bool Program::SaveHeadlessScreenshot() {
   if (painter.Initialize(ContentDir())) {
     painter.Paint(engine_->world(), context->width(), context->height());
     if (gfx::SaveScreenshotPng(options_.screenshotPath)) {
-      Debug::Log("screenshot written to " + options_.screenshotPath);
+      std::printf("screenshot written to %s\n", options_.screenshotPath.c_str());
       return true;
     }
   }

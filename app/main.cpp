@@ -1,12 +1,15 @@
 // The `game` program: a window on a desktop, or headless (--headless, or when no window can be
 // opened); the same game either way.
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Options.h"
 #include "app/Program.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/SaveLocation.h"
 #ifdef DT_APP_WINDOW
 #include "engine/platform/glfw/GlfwWindow.h"
 #endif
@@ -40,6 +43,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "game: this build has no window\n");
 #endif
     return 1;
+  }
+
+  // The game's own chatter (what it loads, what it decides) is for developers: it stays in the
+  // trace, and on the console only with --verbose. Warnings and errors always show.
+  if (!options->verbose)
+    Debug::SetSink([](const LogLine& line) {
+      if (line.level == LogLevel::Info) return;
+      std::fprintf(stderr, "%s%s\n", line.level == LogLevel::Error ? "error: " : "warning: ", line.text.c_str());
+    });
+
+  if (options->reset) {
+    // The store's own side files go too, or SQLite would bring the old game back from its journal.
+    if (auto where = SaveLocation::Resolve(options->saveDir)) {
+      std::error_code ec;
+      bool removed = false;
+      for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removed |= std::filesystem::remove(where->file + suffix, ec);
+      std::printf("reset: %s %s; the game starts as for a new player\n", removed ? "removed" : "no saved game at",
+                  where->file.c_str());
+    }
   }
 
 #ifdef DT_HAVE_GAME

@@ -100,6 +100,39 @@ TEST_F(GameProgram, HeadlessRunWritesATraceAndExitsZero) {
   EXPECT_LE(lastFrame, 60);
 }
 
+// A first start tells the developer a lot (what loads, the first-run set-up); the player sees none
+// of it unless asked for, and the trace keeps it either way.
+TEST_F(GameProgram, TheConsoleIsQuietUnlessVerbose) {
+  fs::path trace = dir_ / "trace.jsonl";
+  Result quiet = Shell(kGame + " --headless --frames 120 --seed 7 --trace " + Quote(trace) + saveDir_);
+  ASSERT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_EQ(quiet.output, "");
+  std::ifstream in(trace);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("First run: saved state initialised"), std::string::npos) << "the trace keeps the log";
+
+  fs::remove_all(dir_ / "save");
+  Result verbose = Shell(kGame + " --headless --frames 120 --seed 7 --verbose" + saveDir_);
+  ASSERT_EQ(verbose.status, 0) << verbose.output;
+  EXPECT_NE(verbose.output.find("First run: saved state initialised"), std::string::npos) << verbose.output;
+  EXPECT_EQ(verbose.output.find("error"), std::string::npos) << "nothing in a clean start is an error:\n" << verbose.output;
+}
+
+TEST_F(GameProgram, ResetStartsOverAsANewPlayer) {
+  auto firstRun = [&](const std::string& flags) {
+    fs::path trace = dir_ / "trace.jsonl";
+    Result r = Shell(kGame + " --headless --frames 30 --trace " + Quote(trace) + flags + saveDir_);
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find("First run: saved state initialised") != std::string::npos;
+  };
+  EXPECT_TRUE(firstRun(""));
+  EXPECT_FALSE(firstRun("")) << "the second start goes on with the saved game";
+  EXPECT_TRUE(firstRun(" --reset"));
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "prefs.sqlite")) << "the new game is saved again";
+}
+
 TEST_F(GameProgram, BadFlagsExitTwoWithTheReason) {
   Result r = Shell(kGame + " --frames lots");
   EXPECT_EQ(r.status, 2);

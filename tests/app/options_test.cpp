@@ -40,6 +40,8 @@ TEST(Options, GoodFlags) {
       {"--size=16x8192", [](const Options& o) { return o.width == 16 && o.height == 8192; }},
       {"--autoplay 3 --progress", [](const Options& o) { return o.autoplay == 3 && o.progress; }},
       {"--can-open-window", [](const Options& o) { return o.canOpenWindow; }},
+      {"--verbose", [](const Options& o) { return o.verbose && !o.progress; }},
+      {"--reset --headless", [](const Options& o) { return o.reset && o.headless; }},
       {"--frames 5 --frames 7", [](const Options& o) { return o.frames == 7; }},
   };
   for (const Good& c : cases) {
