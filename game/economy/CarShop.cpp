@@ -15,6 +15,7 @@
 #include "game/driving/Car_Random.h"
 #include "game/driving/MovementContoller.h"
 #include "game/economy/CoinSystem.h"
+#include "game/economy/VehicleGates.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/flow/SoundManager.h"
@@ -372,6 +373,9 @@ BreakLight* CarShop::LookOf(int index) const {
 void CarShop::MysteryCar() { StartCoroutine(MystryCarDelay()); }
 
 Routine CarShop::MystryCarDelay() {
+  // The level this win leads to. The win sequence raises "LevelProgress" during this wait, before or
+  // after it ends depending on the level's stay, so it is read now.
+  const int reached = GetKey(SavedKeys::LevelProgress) + 1;
   co_await WaitForSecondsRealtime(3);
   GameManger* gm = GameManger::instance;
   if (!gm) co_return;
@@ -399,11 +403,13 @@ Routine CarShop::MystryCarDelay() {
     candidate = progressFactor;
     SetKey(SavedKeys::DisplayingCar, _carToDisplay);
   }
-  int progress = GetKey(SavedKeys::LevelProgress);
-  int level = GetKey(SavedKeys::CompleteLevel);
   bool firstClaimDone = GetKey(SavedKeys::FirstTimeClaim) != 0;
-  float target = firstClaimDone ? candidate : (progress == 2 ? 1.0f : 0.5f);
-  bool truckPoint = level == 7 && progress == 9;
+  bool firstGift = vehicle_gates::FirstGiftDue(reached, firstClaimDone);
+  float target = firstClaimDone ? candidate : (firstGift ? 1.0f : 0.5f);
+  // Counted in won levels, not in the level index: fuel levels do not move the index, so a point
+  // named by the index may never come with some day tables.
+  const int giftTruck = vehicle_gates::GiftTruck(gm->vehicleModels);
+  bool truckPoint = giftTruck >= 0 && vehicle_gates::TruckGiftDue(reached, GetKey(SavedKeys::UnlockCar(giftTruck)) == 1);
 
   if (truckPoint) {
     PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 1);
@@ -445,7 +451,7 @@ Routine CarShop::MystryCarDelay() {
     Show(gm->giftCar3DParent, false);
     Show(gm->claimRewardButton, false);
     Show(gm->coinClaimRewardButton, true);
-  } else if (!firstClaimDone && progress == 2) {
+  } else if (firstGift) {
     SetKey(SavedKeys::FirstTimeClaim, 1);
     if (giftImage) {
       giftImage->sprite = giftPicture(claimIndex);
@@ -461,9 +467,7 @@ Routine CarShop::MystryCarDelay() {
     PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
   } else if (truckPoint) {
     Show(giftImage, false);
-    for (int i = 0; i < count; ++i)
-      if (gm->vehicleModels[size_t(i)].VehicleType == VehicleTypes::TRUCK && gm->vehicleModels[size_t(i)].isOnGift)
-        claimIndex = i;
+    claimIndex = giftTruck;
     if (giftImage) giftImage->sprite = giftPicture(claimIndex);
     InstantiatGiftCar(claimIndex);
     Debug::Log(Format("Level 9 Truck Gift is Aactivated! , Calaim Index: {0}", claimIndex));

@@ -26,6 +26,7 @@
 #include "game/economy/BuyButtonAction.h"
 #include "game/economy/CarShop.h"
 #include "game/economy/CoinSystem.h"
+#include "game/economy/VehicleGates.h"
 #include "game/flow/HealthPoint.h"
 #include "game/flow/SavedKeys.h"
 #include "game/flow/SoundManager.h"
@@ -147,12 +148,10 @@ void GameManger::Play() {
   int c = GetKey(SavedKeys::PlayerCar);
   const Cars* car = c >= 0 && c < int(vehicleModels.size()) ? &vehicleModels[size_t(c)] : nullptr;
   if (!car) Debug::LogWarning(Format("Stored vehicle index {0} is outside the catalogue of {1}", c, vehicleModels.size()));
-  if (p == 12 && car && car->VehicleType != VehicleTypes::TRUCK && car->isOnGift) {
-    if (CarShop::instance) CarShop::instance->INFO("TRUCK");
-    return;
-  } else if (p == 3 && c != 2) {
-    if (CarShop::instance) CarShop::instance->INFO("YELLOW CAB CAR");
-    if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(2, 0, true));
+  if (const char* required = vehicle_gates::Refusal(p, c, car)) {
+    if (CarShop::instance) CarShop::instance->INFO(required);
+    if (p == vehicle_gates::kCabLevel)
+      if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(2, 0, true));
     return;
   }
   if (remainingHealth == 0) {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/core/Format.h"
 #include "engine/spline/Spline.h"
 #include "game/content/ContentLoader.h"
+#include "game/economy/VehicleGates.h"
 
 namespace dt::levelcheck {
 namespace {
@@ -284,6 +286,43 @@ std::vector<Problem> CheckLevel(const LevelData& level, const Options& options) 
   return Checker(level, options).Run();
 }
 
+std::vector<Problem> CheckVehicleGates(const VehicleCatalogue& catalogue, int levels) {
+  std::vector<Problem> problems;
+  const auto& cars = catalogue.cars;
+  std::vector<bool> owned(cars.size(), false);
+  if (!owned.empty()) owned[0] = true;
+  auto give = [&](int index, const char* what, int level) {
+    if (index < 0 || index >= int(cars.size())) {
+      problems.push_back({"vehicles.json", "cars", Format("the {0} due at the win of level {1} is not in the catalogue", what, level)});
+      return;
+    }
+    owned[size_t(index)] = true;
+  };
+  bool firstGiven = false;
+  for (int level = 1; level <= levels; ++level) {
+    for (const vehicle_gates::Gate& gate : vehicle_gates::kGates) {
+      if (gate.level != level) continue;
+      bool met = false;
+      for (size_t i = 0; i < cars.size() && !met; ++i)
+        met = owned[i] && vehicle_gates::Meets(gate, int(i), &cars[i]);
+      if (!met)
+        problems.push_back({"vehicles.json", "cars",
+                            Format("level {0} requires {1}, and a player who buys nothing has none by then", level,
+                                   gate.required)});
+    }
+    // The win: at most one gift, the first gift before the truck, as the win screen hands them over.
+    // Without a gift truck in the catalogue none comes, and a truck level says so above.
+    int truck = vehicle_gates::GiftTruck(cars);
+    if (vehicle_gates::FirstGiftDue(level + 1, firstGiven)) {
+      give(vehicle_gates::kCabIndex, "first gift (the cab)", level);
+      firstGiven = true;
+    } else if (vehicle_gates::TruckGiftDue(level + 1, truck < 0 || owned[size_t(truck)])) {
+      give(truck, "gift truck", level);
+    }
+  }
+  return problems;
+}
+
 namespace {
 Report CheckFilesIn(const std::vector<std::filesystem::path>& files, const std::filesystem::path& base,
                     const Options& options) {
@@ -308,7 +347,8 @@ Report CheckFiles(const std::vector<std::filesystem::path>& files, const Options
 Report CheckContent(const std::filesystem::path& dir, const Options& options) {
   Report report;
   // The other files are read too: a level set that the game cannot load is not playable either.
-  if (auto v = LoadVehicles(dir / "vehicles.json", dir); !v) report.unreadable.push_back(v.error);
+  auto vehicles = LoadVehicles(dir / "vehicles.json", dir);
+  if (!vehicles) report.unreadable.push_back(vehicles.error);
   if (auto c = LoadCharacters(dir / "characters.json", dir); !c) report.unreadable.push_back(c.error);
   if (auto d = LoadDays(dir / "days.json", dir); !d) report.unreadable.push_back(d.error);
   if (auto s = LoadSettings(dir / "settings.json", dir); !s) report.unreadable.push_back(s.error);
@@ -323,6 +363,8 @@ Report CheckContent(const std::filesystem::path& dir, const Options& options) {
   Report levels = CheckFilesIn(files, dir, options);
   report.levelsChecked = levels.levelsChecked;
   report.problems = std::move(levels.problems);
+  if (vehicles)
+    for (Problem& p : CheckVehicleGates(*vehicles)) report.problems.push_back(std::move(p));
   for (auto& u : levels.unreadable) report.unreadable.push_back(std::move(u));
   // What spans files (enough characters, each level of its listed kind) only the full load checks.
   if (report.unreadable.empty()) {

@@ -24,6 +24,11 @@ struct Options {
 // Every problem of one level, in file order; empty when the level is clean.
 std::vector<Problem> CheckLevel(const content::LevelData& level, const Options& options = {});
 
+// Plays the level sequence as a player who buys nothing: owns vehicle 0 and what the level-win gifts
+// hand over, and before each of the first `levels` levels must own a vehicle that level lets start.
+// The gifts are counted by won levels, so the day table (where the fuel levels fall) does not matter.
+std::vector<Problem> CheckVehicleGates(const content::VehicleCatalogue& catalogue, int levels = 40);
+
 struct Report {
   int levelsChecked = 0;
   std::vector<Problem> problems;

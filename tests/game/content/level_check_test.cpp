@@ -256,6 +256,45 @@ TEST(ShippedLevels, CoverTheirRoutes) {
   }
 }
 
+// A player who buys nothing must own what every level asks for by the time it comes: the shipped
+// catalogue passes; a catalogue the gifts cannot serve fails at the level that asks.
+TEST(LevelCheck, EveryVehicleGateCanBeMetFromGiftsAlone) {
+  auto shipped = LoadVehicles(ContentDir() / "vehicles.json");
+  ASSERT_TRUE(shipped.ok()) << shipped.error;
+  struct Case {
+    const char* name;
+    std::function<void(VehicleCatalogue&)> edit;
+    const char* problem;  // nullptr: clean
+  } cases[] = {
+      {"shipped", [](VehicleCatalogue&) {}, nullptr},
+      {"no gift truck",
+       [](VehicleCatalogue& c) {
+         for (auto& car : c.cars)
+           if (car.VehicleType == VehicleTypes::TRUCK) car.isOnGift = false;
+       },
+       "level 12 requires TRUCK"},
+      {"gift truck is not a truck",
+       [](VehicleCatalogue& c) {
+         for (auto& car : c.cars)
+           if (car.VehicleType == VehicleTypes::TRUCK) car.VehicleType = VehicleTypes::CAR;
+       },
+       "level 12 requires TRUCK"},
+      {"no cab", [](VehicleCatalogue& c) { c.cars.resize(2); }, "first gift (the cab) due at the win of level 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VehicleCatalogue catalogue = *shipped;
+    c.edit(catalogue);
+    auto problems = dt::levelcheck::CheckVehicleGates(catalogue);
+    if (!c.problem) {
+      EXPECT_TRUE(problems.empty()) << problems.front().Text();
+      continue;
+    }
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems.front().message.find(c.problem), std::string::npos) << problems.front().Text();
+  }
+}
+
 TEST(LevelCheck, ExitCodes) {
   dt::levelcheck::Report report;
   EXPECT_EQ(report.ExitCode(), 0);

@@ -95,22 +95,64 @@ TEST_F(GiftTest, WithEveryVehicleOwnedTheGiftIsCoins) {
   EXPECT_FALSE(Shown(shop().carClaimPanel));
 }
 
-TEST_F(GiftTest, LevelNineHandsTheGiftTruckOverAtOnce) {
-  WinWith([] {
-    SetPref(SavedKeys::CompleteLevel, 7);
-    SetPref(SavedKeys::LevelProgress, 9);
-    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0.0f);
-  });
+TEST_F(GiftTest, TheGiftTruckComesWithTheWinThatLeadsToLevelNineOrTheFirstWinAfter) {
   const int truck = 8;
-  ASSERT_TRUE(gm().vehicleModels[truck].isOnGift);
-  EXPECT_EQ(shop().claimIndex, truck);
-  EXPECT_EQ(Pref(SavedKeys::UnlockCar(truck)), 1);
-  EXPECT_EQ(Pref(SavedKeys::PlayerCar), truck);
-  EXPECT_TRUE(GameManger::isNewPurchase);
-  EXPECT_FLOAT_EQ(Progress(), 0.0f);
-  EXPECT_TRUE(gm().simpleClaimRewardButton->activeSelf());
-  EXPECT_FALSE(gm().skipRewardButton->activeSelf());
-  EXPECT_FALSE(gm().coinClaimRewardButton->activeSelf());
+  struct Case {
+    int won, levelIndex;  // "LevelProgress" and "CompleteLevel" as the win finds them
+    bool truckOwned, handedOver;
+  } cases[] = {
+      {8, 7, false, true},
+      {8, 5, false, true},   // fuel levels do not move the level index: any index will do
+      {10, 6, false, true},  // a win that missed it (a kill on the win screen) brings it later
+      {7, 7, false, false},
+      {9, 7, true, false},  // owned: the bar goes on as usual
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.won);
+    WinWith([&] {
+      SetPref(SavedKeys::CompleteLevel, c.levelIndex);
+      SetPref(SavedKeys::LevelProgress, c.won);
+      SetPref(SavedKeys::UnlockCar(truck), c.truckOwned ? 1 : 0);
+      PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0.0f);
+    });
+    ASSERT_TRUE(gm().vehicleModels[truck].isOnGift);
+    EXPECT_EQ(Pref(SavedKeys::UnlockCar(truck)), c.truckOwned || c.handedOver ? 1 : 0);
+    if (c.handedOver) {
+      EXPECT_EQ(shop().claimIndex, truck);
+      EXPECT_EQ(Pref(SavedKeys::PlayerCar), truck);
+      EXPECT_TRUE(GameManger::isNewPurchase);
+      EXPECT_FLOAT_EQ(Progress(), 0.0f);
+      EXPECT_TRUE(gm().simpleClaimRewardButton->activeSelf());
+      EXPECT_FALSE(gm().skipRewardButton->activeSelf());
+      EXPECT_FALSE(gm().coinClaimRewardButton->activeSelf());
+    } else {
+      EXPECT_NE(Pref(SavedKeys::PlayerCar), truck);
+      EXPECT_FLOAT_EQ(Progress(), 0.5f);
+    }
+    h_.reset();
+    ResetStatics();
+  }
+}
+
+TEST_F(GiftTest, TheTruckComesWhicheverLevelKindWasWon) {
+  // A fuel level stays 1 s, a normal one 3 s: the level number is raised before or after the gift's
+  // own 3-second wait ends, and the gift must not depend on which.
+  for (float stay : {1.0f, 3.0f}) {
+    SCOPED_TRACE(stay);
+    Boot([] {
+      ReturningPlayer(8);
+      SetPref(SavedKeys::FirstTimeClaim, 1);
+      SetPref(SavedKeys::CarToDisplay, 3);
+      SetPref(SavedKeys::CompleteLevel, 3);
+    });
+    gm().StartCoroutine(gm().LevelWin(true, stay));
+    h().StepSeconds(5);
+    EXPECT_EQ(Pref(SavedKeys::LevelProgress), 9);
+    EXPECT_EQ(Pref(SavedKeys::UnlockCar(8)), 1);
+    EXPECT_EQ(Pref(SavedKeys::PlayerCar), 8);
+    h_.reset();
+    ResetStatics();
+  }
 }
 
 TEST_F(GiftTest, AGiftTargetOutsideTheCatalogueIsLoggedAndBecomesVehicleZero) {
