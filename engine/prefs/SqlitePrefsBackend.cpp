@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <vector>
+#include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
@@ -68,7 +70,8 @@ std::string ColumnText(sqlite3_stmt* stmt, int col) {
 }
 
 // Fills `out` from an open database, or says why the file is not ours.
-bool ReadEntries(Db& d, PrefMap& out, std::string& reason) {
+// `notes` collects the entries that were dropped or repaired on the way.
+bool ReadEntries(Db& d, PrefMap& out, std::string& reason, std::vector<std::string>& notes) {
   std::string error;
   {
     Statement s;
@@ -107,31 +110,33 @@ bool ReadEntries(Db& d, PrefMap& out, std::string& reason) {
   }
   int rc;
   while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    // One bad entry costs that entry (or is repaired), never the rest of the save.
     if (sqlite3_column_type(s.stmt, 0) != SQLITE_TEXT) {
-      reason = "a key that is not text";
-      return false;
+      notes.push_back("dropped an entry whose key is not text");
+      continue;
     }
     std::string key = ColumnText(s.stmt, 0);
     if (!utf8::IsValid(key)) {
-      reason = "a key that is not valid UTF-8";
-      return false;
+      notes.push_back("dropped the entry \"" + utf8::ForLog(key) + "\", whose key is not valid UTF-8");
+      continue;
     }
-    const std::string bad = "a bad value for key \"" + utf8::ForLog(key) + "\"";
+    const std::string named = "the entry \"" + utf8::ForLog(key) + "\"";
     int64_t kind = sqlite3_column_type(s.stmt, 1) == SQLITE_INTEGER ? sqlite3_column_int64(s.stmt, 1) : -1;
     int type = sqlite3_column_type(s.stmt, 2);
     PrefValue value;
     if (kind == kInt && type == SQLITE_INTEGER) {
       int64_t v = sqlite3_column_int64(s.stmt, 2);
-      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-        reason = bad;
-        return false;
+      constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+      if (v < lo || v > hi) {
+        notes.push_back("repaired " + named + ": " + std::to_string(v) + " is beyond a 32-bit int");
+        v = std::clamp(v, lo, hi);
       }
       value = int32_t(v);
     } else if (kind == kFloat && type == SQLITE_FLOAT) {
       double v = sqlite3_column_double(s.stmt, 2);
       if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
-        reason = bad;
-        return false;
+        notes.push_back("repaired " + named + ": " + std::to_string(v) + " is beyond a 32-bit float");
+        v = std::clamp(v, double(-FLT_MAX), double(FLT_MAX));
       }
       value = float(v);
     } else if (kind == kFloat && type == SQLITE_NULL) {
@@ -139,13 +144,16 @@ bool ReadEntries(Db& d, PrefMap& out, std::string& reason) {
     } else if (kind == kString && type == SQLITE_TEXT) {
       std::string v = ColumnText(s.stmt, 2);
       if (!utf8::IsValid(v)) {
-        reason = bad;
-        return false;
+        notes.push_back("repaired " + named + ": its text is not valid UTF-8");
+        v = utf8::MakeValid(v);
       }
       value = std::move(v);
+    } else if (kind != kInt && kind != kFloat && kind != kString) {
+      notes.push_back("dropped " + named + ", of an unknown kind");
+      continue;
     } else {
-      reason = bad;
-      return false;
+      notes.push_back("dropped " + named + ", whose value is not of its kind");
+      continue;
     }
     out[std::move(key)] = std::move(value);
   }
@@ -193,8 +201,9 @@ void RemoveLeftoverNewFiles(const std::string& path) {
     std::string name = e->d_name;
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
     std::string digits = name.substr(prefix.size());
-    bool journal = digits.size() > 8 && digits.compare(digits.size() - 8, 8, "-journal") == 0;
-    if (journal) digits.resize(digits.size() - 8);
+    for (std::string_view suffix : {"-journal", "-previous"})
+      if (digits.size() > suffix.size() && digits.compare(digits.size() - suffix.size(), suffix.size(), suffix) == 0)
+        digits.resize(digits.size() - suffix.size());
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
     pid_t pid = pid_t(std::stol(digits));
     bool writerGone = pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
@@ -222,61 +231,113 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   }
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
+
+// Moves `from` aside to "<from><tag>-<yyyyMMdd-HHmmss>[-n]", never over an earlier kept copy. The
+// kept name, or empty (errno set) when it could not be moved.
+std::string MoveAside(const std::string& from, const std::string& tag) {
+  char stamp[32] = "unknown-time";
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = from + tag + "-" + stamp;
+  std::string target = base;
+  for (int n = 2; n < 1000; ++n) {
+    if (RenameNoReplace(from, target)) return target;
+    if (errno != EEXIST) return {};
+    target = base + "-" + std::to_string(n);
+  }
+  errno = EEXIST;
+  return {};
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+enum class Read { Missing, Good, Broken };
+
+// One attempt at a database file. A journal beside it is SQLite's: opening read-write lets SQLite
+// roll a hot one back. One that SQLite cannot use (damaged, or left from another file) is moved
+// aside and the file is read without it, so a leftover journal never costs a good save.
+Read ReadFile(const std::string& path, PrefMap& out, std::string& reason) {
+  out.clear();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return Read::Missing;
+    reason = "cannot be examined: " + ErrnoText(errno);
+    return Read::Broken;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reason = "is not a regular file";
+    return Read::Broken;
+  }
+  const std::string journal = path + "-journal";
+  auto attempt = [&](int flags, std::vector<std::string>& notes) {
+    Db d;
+    out.clear();
+    notes.clear();
+    if (sqlite3_open_v2(path.c_str(), &d.db, flags, nullptr) != SQLITE_OK) {
+      reason = d.Error();
+      return false;
+    }
+    if (ReadEntries(d, out, reason, notes)) return true;
+    out.clear();
+    return false;
+  };
+  std::vector<std::string> notes;
+  bool ok = attempt(Exists(journal) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, notes);
+  if (!ok && Exists(journal)) {
+    const std::string journalReason = reason;
+    const std::string kept = MoveAside(journal, ".broken");
+    if (!kept.empty() && attempt(SQLITE_OPEN_READONLY, notes)) {
+      ok = true;
+      Debug::LogWarning("the journal beside the saved preferences " + path + " could not be used (" + journalReason +
+                        "); it is kept as " + kept + " and the save opened without it");
+    } else if (kept.empty()) {
+      reason += "; its journal could not be moved aside: " + ErrnoText(errno);
+    }
+  }
+  if (!ok) return Read::Broken;
+  for (const std::string& note : notes)
+    Debug::LogWarning("the saved preferences " + path + ": " + note + "; the rest of the save is kept");
+  return Read::Good;
+}
 }  // namespace
 
 SqlitePrefsBackend::SqlitePrefsBackend(std::string path) : path_(std::move(path)) {}
+
+std::string SqlitePrefsBackend::PreviousPath() const { return path_ + ".previous"; }
 
 PrefMap SqlitePrefsBackend::Load() {
   refuseSaves_ = false;
   RemoveLeftoverNewFiles(path_);  // unfinished saves from a crash: the live file is the truth
   PrefMap out;
-  struct stat st;
-  if (::stat(path_.c_str(), &st) != 0) {
-    if (errno == ENOENT) return out;  // first run
-    SetAside("cannot be examined: " + ErrnoText(errno));
-    return out;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    SetAside("is not a regular file");
-    return out;
-  }
-  Db d;
   std::string reason;
-  if (sqlite3_open_v2(path_.c_str(), &d.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    reason = d.Error();
-  } else if (!ReadEntries(d, out, reason)) {
-    out.clear();
-  } else {
-    return out;
-  }
-  sqlite3_close_v2(d.db);
-  d.db = nullptr;
-  SetAside(reason);
-  return out;
-}
+  Read r = ReadFile(path_, out, reason);
+  if (r != Read::Broken) return out;
 
-void SqlitePrefsBackend::SetAside(const std::string& reason) {
-  char stamp[32] = "unknown-time";
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string base = path_ + ".broken-" + stamp;
-  std::string target = base;
-  int err = 0;
-  for (int n = 2; n < 1000; ++n) {
-    if (RenameNoReplace(path_, target)) {
-      Debug::LogError("the saved preferences " + path_ + " could not be used (" + reason +
-                      "); starting with defaults, the broken file is kept as " + target);
-      return;
-    }
-    err = errno;
-    if (err != EEXIST) break;
-    target = base + "-" + std::to_string(n);
+  const std::string kept = MoveAside(path_, ".broken");
+  const int err = errno;
+  std::string fallback;
+  PrefMap previous;
+  std::string previousReason;
+  Read p = ReadFile(PreviousPath(), previous, previousReason);
+  if (p == Read::Good) fallback = "starting from the previous save " + PreviousPath();
+  else if (p == Read::Broken) fallback = "the previous save " + PreviousPath() + " is unusable too (" + previousReason +
+                                         "); starting with defaults";
+  else fallback = "starting with defaults";
+
+  if (kept.empty()) {
+    refuseSaves_ = true;
+    Debug::LogError("the saved preferences " + path_ + " could not be used (" + reason + ") and could not be moved aside (" +
+                    ErrnoText(err) + "); " + fallback + " and leaving that file untouched, so nothing is saved this run");
+  } else {
+    Debug::LogError("the saved preferences " + path_ + " could not be used (" + reason + "); " + fallback +
+                    ", the broken file is kept as " + kept);
   }
-  refuseSaves_ = true;
-  Debug::LogError("the saved preferences " + path_ + " could not be used (" + reason +
-                  ") and could not be moved to " + target + " (" + ErrnoText(err) +
-                  "); starting with defaults and leaving that file untouched, so nothing is saved this run");
+  if (p == Read::Good) return previous;
+  return {};
 }
 
 bool SqlitePrefsBackend::Save(const PrefMap& entries) {
@@ -284,7 +345,8 @@ bool SqlitePrefsBackend::Save(const PrefMap& entries) {
   const std::string tmp = NewFileOf(path_);
   std::string error;
   auto fail = [&](const std::string& why) {
-    Debug::LogError("could not save the preferences to " + path_ + ": " + why + "; the previous save is kept");
+    Debug::LogError("could not save the preferences to " + path_ + ": " + why +
+                    (Exists(path_) ? "; the previous save is kept" : "; nothing was saved before"));
     RemoveIfThere(tmp);
     return false;
   };
@@ -329,11 +391,23 @@ bool SqlitePrefsBackend::Save(const PrefMap& entries) {
   }
   if (!FsyncPath(tmp, O_RDONLY, error)) return fail(error);
   if (failBeforeRename_) {
-    Debug::LogError("could not save the preferences to " + path_ + ": stopped before the rename (test)");
+    Debug::LogWarning("the preferences were not saved to " + path_ + ": stopped before the rename (test)");
     return false;  // the synced new file stays behind, as after a crash
   }
+  if (slowSync_) ::usleep(useconds_t(slowSync_));
+  // The save being replaced stays beside the new one, so that a file damaged later falls back to it
+  // rather than to a first run. Linked, not copied: the live file is never written in place, so the
+  // two names share one unchanging file until the rename below.
+  if (Exists(path_)) {
+    const std::string previousTmp = tmp + "-previous";
+    ::unlink(previousTmp.c_str());
+    if (::link(path_.c_str(), previousTmp.c_str()) != 0 || ::rename(previousTmp.c_str(), PreviousPath().c_str()) != 0) {
+      Debug::LogWarning("the previous save could not be kept beside " + path_ + ": " + ErrnoText(errno));
+      ::unlink(previousTmp.c_str());
+    }
+  }
   if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("cannot rename " + tmp + ": " + ErrnoText(errno));
-  // The rename itself must reach the disk, or a power cut could bring the old file back.
+  // The renames themselves must reach the disk, or a power cut could bring the old file back.
   if (!FsyncPath(FolderOf(path_), O_RDONLY | O_DIRECTORY, error))
     Debug::LogWarning("preferences saved to " + path_ + " but " + error);
   return true;

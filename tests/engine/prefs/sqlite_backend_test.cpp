@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
 #include <random>
 #include <thread>
 
@@ -166,31 +168,6 @@ const BrokenCase kBroken[] = {
        SaveGood(p);
        SqliteTest::Sql(p, "DROP TABLE prefs; CREATE TABLE other(x);");
      }},
-    {"int out of range",
-     [](const std::string& p) {
-       SaveGood(p);
-       SqliteTest::Sql(p, "UPDATE prefs SET value = 4294967296 WHERE key = 'coin';");
-     }},
-    {"value of the wrong kind",
-     [](const std::string& p) {
-       SaveGood(p);
-       SqliteTest::Sql(p, "UPDATE prefs SET value = 'five' WHERE key = 'coin';");
-     }},
-    {"unknown kind",
-     [](const std::string& p) {
-       SaveGood(p);
-       SqliteTest::Sql(p, "UPDATE prefs SET kind = 7 WHERE key = 'coin';");
-     }},
-    {"float out of range",
-     [](const std::string& p) {
-       SaveGood(p);
-       SqliteTest::Sql(p, "INSERT INTO prefs VALUES('speed', 1, 1e300);");
-     }},
-    {"text that is not UTF-8",
-     [](const std::string& p) {
-       SaveGood(p);
-       SqliteTest::Sql(p, "UPDATE prefs SET value = CAST(x'41ff42' AS TEXT) WHERE key = 'name';");
-     }},
     {"a folder in its place", [](const std::string& p) { fs::create_directories(p + "/inside"); }},
 };
 
@@ -211,6 +188,7 @@ TEST_F(SqliteTest, ABrokenFileGivesDefaultsIsKeptAsideAndLogsOneLine) {
     const LogLine& line = log.lines()[0];
     EXPECT_EQ(line.level, LogLevel::Error);
     EXPECT_EQ(line.text.find('\n'), std::string::npos);
+    EXPECT_NE(line.text.find("starting with defaults"), std::string::npos) << line.text;
 
     std::vector<fs::path> kept;
     for (auto& e : fs::directory_iterator(dir.path))
@@ -231,6 +209,161 @@ TEST_F(SqliteTest, ABrokenFileGivesDefaultsIsKeptAsideAndLogsOneLine) {
     EXPECT_EQ(PlayerPrefs::GetInt("coin"), 11);
     PlayerPrefs::Close();
   }
+}
+
+// Entries the store could not have written: each costs only itself (or is repaired), with one
+// warning naming it; the other entries load and the next save writes a clean file.
+struct BadEntry {
+  const char* name;
+  const char* sql;
+  const char* key;
+  std::optional<PrefValue> repaired;  // nullopt: the entry is dropped
+};
+const BadEntry kBadEntries[] = {
+    {"coins beyond int32", "UPDATE prefs SET value = 4294967296 WHERE key = 'coin';", "coin",
+     PrefValue(std::numeric_limits<int32_t>::max())},
+    {"coins below int32", "UPDATE prefs SET value = -4294967296 WHERE key = 'coin';", "coin",
+     PrefValue(std::numeric_limits<int32_t>::min())},
+    {"float beyond float32", "INSERT INTO prefs VALUES('speed', 1, 1e300);", "speed",
+     PrefValue(std::numeric_limits<float>::max())},
+    {"name that is not UTF-8", "UPDATE prefs SET value = CAST(x'41ff42' AS TEXT) WHERE key = 'name';", "name",
+     PrefValue(std::string("A\xEF\xBF\xBD" "B"))},
+    {"unknown kind", "UPDATE prefs SET kind = 7 WHERE key = 'coin';", "coin", std::nullopt},
+    {"value of the wrong kind", "UPDATE prefs SET value = 'five' WHERE key = 'coin';", "coin", std::nullopt},
+    {"key that is not UTF-8", "INSERT INTO prefs VALUES(CAST(x'ff' AS TEXT), 0, 1);", "\xff", std::nullopt},
+    {"key that is not text", "INSERT INTO prefs VALUES(x'3432', 0, 1);", "42", std::nullopt},
+};
+
+TEST_F(SqliteTest, OneBadEntryCostsOnlyThatEntry) {
+  for (const BadEntry& c : kBadEntries) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder dir;
+    const std::string path = dir / "prefs.sqlite";
+    {
+      SqlitePrefsBackend b(path);
+      ASSERT_TRUE(b.Save({{"coin", int32_t(5)}, {"name", std::string("Ann")}, {"level", int32_t(9)}}));
+    }
+    Sql(path, c.sql);
+    LogCapture log;
+    PlayerPrefs::Open(std::make_unique<SqlitePrefsBackend>(path));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.lines()[0].text.find(path), std::string::npos) << log.lines()[0].text;
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 9);  // the rest of the save
+    const std::string key = c.key;
+    if (key != "coin") {
+      EXPECT_EQ(PlayerPrefs::GetInt("coin"), 5);
+    }
+    if (key != "name") {
+      EXPECT_EQ(PlayerPrefs::GetString("name"), "Ann");
+    }
+    if (!c.repaired) {
+      EXPECT_FALSE(PlayerPrefs::HasKey(key));
+    } else if (auto* i = std::get_if<int32_t>(&*c.repaired)) {
+      EXPECT_EQ(PlayerPrefs::GetInt(key), *i);
+    } else if (auto* f = std::get_if<float>(&*c.repaired)) {
+      EXPECT_EQ(PlayerPrefs::GetFloat(key), *f);
+    } else {
+      EXPECT_EQ(PlayerPrefs::GetString(key), std::get<std::string>(*c.repaired));
+    }
+    // Written again, the save loads without a word.
+    PlayerPrefs::SetInt("touched", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    log.Clear();
+    PlayerPrefs::Open(std::make_unique<SqlitePrefsBackend>(path));
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 9);
+    PlayerPrefs::Close();
+  }
+}
+
+TEST_F(SqliteTest, AnUnreadableFileFallsBackToThePreviousSaveNotToAFirstRun) {
+  LogCapture log;
+  SqlitePrefsBackend b(file);
+  ASSERT_TRUE(b.Save({{"coin", int32_t(1)}}));
+  EXPECT_FALSE(fs::exists(b.PreviousPath()));  // nothing before the first save
+  ASSERT_TRUE(b.Save({{"coin", int32_t(2)}}));
+  ASSERT_TRUE(b.Save({{"coin", int32_t(3)}}));
+  EXPECT_TRUE(log.lines().empty());
+  test::WriteAll(file, test::ReadAll(file).substr(0, 1500));  // damaged on disk
+
+  Start();
+  EXPECT_EQ(PlayerPrefs::GetInt("coin", -1), 2);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].text.find("starting from the previous save " + b.PreviousPath()), std::string::npos)
+      << log.lines()[0].text;
+  ASSERT_EQ(KeptCopies().size(), 1u);
+
+  // The next save is whole again, and the previous save stays the last good one until then.
+  PlayerPrefs::SetInt("coin", 4);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  EXPECT_EQ(std::get<int32_t>(SqlitePrefsBackend(b.PreviousPath()).Load().at("coin")), 2);
+  log.Clear();
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("coin"), 4);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// SQLite's own journal beside a good save: a damaged or stale one must not cost the save (and must
+// not do it again at the next start); a hot one is rolled back.
+TEST_F(SqliteTest, AStaleOrDamagedJournalLeavesTheSaveOpenable) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } journals[] = {
+      {"garbage", std::string(4096, '\x5a')},
+      {"zeroed header", std::string(1024, '\0')},
+      {"a journal's magic and nothing after it", std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + std::string(600, '\x01')},
+  };
+  for (const auto& j : journals) {
+    SCOPED_TRACE(j.name);
+    test::TempFolder dir;
+    const std::string path = dir / "prefs.sqlite";
+    SaveGood(path);
+    test::WriteAll(path + "-journal", j.bytes);
+    for (int start = 0; start < 3; ++start) {
+      SCOPED_TRACE(start);
+      LogCapture log;
+      PrefMap loaded = SqlitePrefsBackend(path).Load();
+      ASSERT_EQ(loaded.count("coin"), 1u);
+      EXPECT_EQ(std::get<int32_t>(loaded.at("coin")), 5);
+      EXPECT_EQ(std::get<std::string>(loaded.at("name")), "Ann");
+      for (const LogLine& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+      for (auto& e : fs::directory_iterator(dir.path))
+        EXPECT_NE(e.path().filename().string().rfind("prefs.sqlite.broken", 0), 0u) << e.path();
+    }
+  }
+}
+
+TEST_F(SqliteTest, AHotJournalIsRolledBack) {
+  SaveGood(file);  // coin 5, name Ann
+  // Another program's transaction, killed after SQLite spilled changed pages into the file.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(2);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN;"
+                     "UPDATE prefs SET value = 6 WHERE key = 'coin';", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 400; ++i) {
+      std::string sql = "INSERT INTO prefs VALUES('junk" + std::to_string(i) + "', 2, '" + std::string(900, 'j') + "');";
+      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(file + "-journal"));
+
+  LogCapture log;
+  PrefMap loaded = SqlitePrefsBackend(file).Load();
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+  EXPECT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(std::get<int32_t>(loaded.at("coin")), 5);
+  EXPECT_FALSE(fs::exists(file + "-journal"));
 }
 
 TEST_F(SqliteTest, TwoCorruptionsKeepTwoCopies) {
@@ -346,6 +479,8 @@ TEST_F(SqliteTest, ASaveIntoAMissingFolderFailsWithALineAndKeepsTheValues) {
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].text.find(tmp / "gone/prefs.sqlite"), std::string::npos);
   EXPECT_EQ(PlayerPrefs::GetInt("coin"), 3);
+  // Nothing was ever saved there: the line must not promise a kept previous save.
+  EXPECT_EQ(log.lines()[0].text.find("previous save is kept"), std::string::npos) << log.lines()[0].text;
   PlayerPrefs::DeleteAll();
 }
 
