@@ -143,7 +143,10 @@ Routine GameManger::NewCarObjective() {
   isNewPurchase = false;
 }
 
-void GameManger::Play() {
+bool GameManger::Play() {
+  // Mid-level (the board returns for the next customer) and during the start animation the level is
+  // already under way.
+  if (levelStarting_ || gameStatus == GameStaus::Gameplay) return true;
   int p = GetKey(SavedKeys::LevelProgress);
   int c = GetKey(SavedKeys::PlayerCar);
   const Cars* car = c >= 0 && c < int(vehicleModels.size()) ? &vehicleModels[size_t(c)] : nullptr;
@@ -152,15 +155,17 @@ void GameManger::Play() {
     if (CarShop::instance) CarShop::instance->INFO(required);
     if (p == vehicle_gates::kCabLevel)
       if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(2, 0, true));
-    return;
+    return false;
   }
   if (remainingHealth == 0) {
     StartCoroutine(CarNeedMaintenanceObjective());
-    return;
+    return false;
   }
   if (soundManager) soundManager->PlayButtonSound();
   if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  levelStarting_ = true;
   StartCoroutine(AnimationMenu(1));
+  return true;
 }
 
 Routine GameManger::AnimationMenu(float _time) {
@@ -178,6 +183,7 @@ Routine GameManger::AnimationMenu(float _time) {
   for (auto& a : menuButtonsAnimator)
     if (a) a->SetBool("Reverse", false);
   All_Panel_Off();
+  levelStarting_ = false;
   gameStatus = GameStaus::Gameplay;
   TraceLevel("level_start");
   Show(gameplayPanel, true);

@@ -191,7 +191,10 @@ class GameManger : public dt::Component {
   // ---- Flow operations.
   void Home();
   // Checks the level restrictions and the vehicle's health, then starts the level-start animation.
-  void Play();
+  // True when the level is under way (started now, already starting, or already being played);
+  // false when it refuses (a required vehicle, a broken vehicle), which leaves the home screen as it
+  // was so the player can act on the message.
+  bool Play();
   dt::Routine LevelWin(bool flag, float _stay);
   dt::Routine GameOver(bool flag);
   void PausePanelController(bool flag);
@@ -274,5 +277,6 @@ class GameManger : public dt::Component {
 
   int vehicleHpIndex = 0;
   int resetHpCashAmount = 0;
+  bool levelStarting_ = false;  // the level-start animation runs: a second Play must not start another
   dt::Coroutine riviveCountdown_;  // the running revive countdown, stopped by a decline or a revive
 };

@@ -89,13 +89,15 @@ void OrderButton::PremiumController(bool flag) {
 }
 
 void OrderButton::Accept() {
-  if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(4, 0, false));
   GameManger* gm = GameManger::instance;
-  if (gm) {
-    Show(gm->gameplayHandPoint, true);
-    // The card goes on with its own acceptance even when Play refuses to start the level.
-    gm->Play();
+  // A level that refuses to start (another vehicle required, a broken vehicle) keeps the board: its
+  // message tells the player what to do, and the card is still there afterwards.
+  if (gm && !gm->Play()) {
+    ButtonSound();
+    return;
   }
+  if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(4, 0, false));
+  if (gm) Show(gm->gameplayHandPoint, true);
   if (OrderMassageHandler::instance)
     OrderMassageHandler::instance->Action(this);
   else

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/driving/BreakLight.h"
 #include "game/driving/Car_Random.h"
+#include "game/economy/CarShop.h"
 #include "game/orders/BoxCargo.h"
 #include "game/orders/PassengerBuilding.h"
 #include "game/orders/PassengerController.h"
@@ -481,3 +482,39 @@ TEST(OrderBoardScene, MissingPartsAreLoggedNotFatal) {
   board->Action(nullptr);
   world.DestroyAllObjects();
 }
+
+// ---------------------------------------------------------------- a level that refuses to start
+
+struct RefusedCase {
+  const char* name;
+  int level, car;
+  const char* required;  // the vehicle the message asks for
+};
+
+class RefusedStartTest : public OrdersTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedStartTest, CardOfARefusedLevelStaysOnTheBoard) {
+  const RefusedCase& c = GetParam();
+  BootAt(c.level, c.car);
+  Reveal();
+  ASSERT_FALSE(Cards().empty());
+  auto before = board().instantiatedOrder;
+  OrderButton& card = *Cards()[0];
+  h().Tap(*card.normalAcceptBtn);
+  h().StepSeconds(1.5);
+  EXPECT_EQ(gm().gameStatus, GameStaus::None);
+  EXPECT_EQ(board().instantiatedOrder, before) << "no card is used up";
+  EXPECT_TRUE(Shown(board().om_Parent));
+  EXPECT_TRUE(Usable(card.normalAcceptBtn)) << "the card can be taken once the vehicle is right";
+  EXPECT_TRUE(Shown(gm().menuPanel));
+  EXPECT_FALSE(gm().touchpad->gameObject().activeSelf());
+  Text* message = CarShop::instance->restrictedButtonDisplay;
+  EXPECT_EQ(message->text, std::string("REQUIRED <color=#FEFF00>") + c.required + "</color>");
+  EXPECT_TRUE(message->transform().parent()->gameObject().activeInHierarchy());
+}
+
+// Catalogue: 0 a scooter, 2 the yellow cab (a gift car).
+INSTANTIATE_TEST_SUITE_P(Board, RefusedStartTest,
+                         ::testing::Values(RefusedCase{"TruckLevelWithTheCab", 12, 2, "TRUCK"},
+                                           RefusedCase{"CabLevelWithTheScooter", 3, 0, "YELLOW CAB CAR"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -2,8 +2,10 @@
 // customer's walk and boarding, the holds of the vehicle with their exact lengths, payment at the
 // drop-off trigger, the rating, the next board or the win, and the level progress on the way.
 #include <cmath>
+#include <fstream>
 #include <string>
 
+#include "engine/core/Trace.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/spline/SplineAnimate.h"
@@ -269,6 +271,26 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
     h().StepSeconds(0.6);
     EXPECT_FALSE(gm().customerRating[0]->dataHolder->activeSelf()) << "the popup closes after a second";
   }
+}
+
+TEST_F(DeliveryTest, TheSecondCustomersCardDoesNotStartTheLevelAgain) {
+  int level = LevelWithPassengers(2);
+  ASSERT_GE(level, 0);
+  const std::string path = ::testing::TempDir() + "delivery_level_start.jsonl";
+  ASSERT_TRUE(Trace::Open(path));
+  BootAt(5, kYellowCab, [&] { SetPref(SavedKeys::CompleteLevel, level); });
+  AcceptFirstCard();
+  int coins = 0;
+  ASSERT_TRUE(DriveToDropOff(0, coins));
+  h().Release();
+  AcceptFirstCard();
+  h().StepSeconds(1.5);
+  EXPECT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  Trace::Close();
+  std::ifstream in(path);
+  int starts = 0;
+  for (std::string line; std::getline(in, line);) starts += line.find("\"event\":\"level_start\"") != std::string::npos;
+  EXPECT_EQ(starts, 1);
 }
 
 // ---------------------------------------------------------------- a food level to the win screen
