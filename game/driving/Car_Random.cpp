@@ -92,6 +92,7 @@ void Car_Random::CarPosition(int index) {
   Transform& at = carPosition->transform();
   GameObject* car = world.Instantiate(gm->vehicleModels[size_t(index)].vehicle, at.position(), at.rotation(), &at, false);
   instantiatedCar = car;
+  placedIndex = index;
   gm->LoadHealth(index);
   if (!car) return;
   auto* model = car->GetComponent<BreakLight>();

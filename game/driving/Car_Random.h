@@ -12,6 +12,7 @@ class Car_Random : public dt::Component {
   dt::Handle<dt::GameObject> carPosition;  // the model is placed under this
   bool random = true;                      // pick a random model instead of the saved one
   dt::Handle<dt::GameObject> instantiatedCar;
+  int placedIndex = -1;  // catalogue index of the model in place, a temporary change included
 
   void Awake() override;
   void Start() override;

@@ -28,6 +28,7 @@
 #include "game/economy/CoinSystem.h"
 #include "game/economy/VehicleGates.h"
 #include "game/flow/HealthPoint.h"
+#include "game/flow/ResumedOrder.h"
 #include "game/flow/SavedKeys.h"
 #include "game/flow/SoundManager.h"
 #include "game/flow/Wreck.h"
@@ -226,6 +227,7 @@ void GameManger::ContinueMission() {
 }
 
 void GameManger::Retry() {
+  resumed_order::Forget();  // the player leaves the level through its own screens
   if (AdsHandler::Instance) AdsHandler::Instance->ShowInterAds();
   Show(dayCompletePanel, false);
   Show(loadingPanel, true);
@@ -286,6 +288,7 @@ void GameManger::ObjectActivator(GameObject* target, float Delay, bool flag) {
 
 Routine GameManger::LevelWin(bool flag, float _stay) {
   gameStatus = GameStaus::Win;
+  resumed_order::Forget();  // delivered: a reload from here on opens a new board
   TraceLevel("level_win");
   if (touchpad) touchpad->gameObject().SetActive(false);
   if (MovementContoller::instance && MovementContoller::instance->audioSource)
@@ -592,6 +595,8 @@ void GameManger::CheckOMParent() {
   // It comes back only where the home screen offers it at all: not in a fuel level, nor while a new
   // vehicle is announced, which start from the plain play button.
   bool offered = levelState == LevelState::Normal && !isNewPurchase;
+  // A board without cards has just had its order accepted: the level is starting.
+  if (OrderMassageHandler::instance->instantiatedOrder.empty()) offered = false;
   if (remainingHealth == 0)
     Show(OrderMassageHandler::instance->om_Parent, false);
   else if (offered)

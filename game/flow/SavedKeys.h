@@ -41,6 +41,8 @@ inline constexpr int UserNameLimit = 16;
 inline constexpr std::string_view WelcomeScreen = "WelcomeScreen";      // int 0/1
 inline constexpr std::string_view PolicyPopupApear = "PolicyPopupApear";  // string "true"
 inline constexpr std::string_view LevelNo = "LevelNo";                  // read only, never written
+// Ours, beside the keys above: the accepted order of the level in play, as JSON (game/flow/ResumedOrder.h).
+inline constexpr std::string_view ResumeOrder = "ResumeOrder";
 
 // Per-vehicle patterns, filled with the catalogue index.
 inline constexpr std::string_view VehicleHealthPattern = "VehicleHealth{0}";

@@ -9,7 +9,9 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "game/driving/BreakLight.h"
+#include "game/driving/Car_Random.h"
 #include "game/flow/GameManger.h"
+#include "game/flow/ResumedOrder.h"
 #include "game/flow/SavedKeys.h"
 #include "game/orders/BoxCargo.h"
 #include "game/orders/FurnitureManager.h"
@@ -110,6 +112,7 @@ Routine OrderMassageHandler::DisplayOrders(float _delay) {
   }
   AssignButtonValues();
   Other_UI_Controller(false);
+  resumed_order::ResumeOnBoard(*this);
 }
 
 void OrderMassageHandler::AssignButtonValues() {
@@ -320,6 +323,12 @@ void OrderMassageHandler::Action(OrderButton* _orderButton) {
   }
   Debug::Log("PICKING STUFF UP");
   gm->orderAcceptedPrice = _orderButton->orderPrice;
+  if (gm->totalDropPassenger == 0 && gm->levelState == LevelState::Normal) {
+    int vehicle = Car_Random::instance ? Car_Random::instance->placedIndex : -1;
+    resumed_order::Keep({PlayerPrefs::GetInt(SavedKeys::LevelProgress), PlayerPrefs::GetInt(SavedKeys::CompleteLevel),
+                         _orderButton->orderPikup, _orderButton->orderPrice, _orderButton->orderType,
+                         vehicle >= 0 ? vehicle : PlayerPrefs::GetInt(SavedKeys::PlayerCar), _orderButton->passengerName});
+  }
 
   int next = gm->totalDropPassenger;
   GameObject* passenger = next >= 0 && next < int(gm->passengers.size()) ? gm->passengers[size_t(next)].Get() : nullptr;
