@@ -12,6 +12,7 @@
 #include "engine/scene/World.h"
 #include "game/ads/AdAnalytics.h"
 #include "game/ads/ApplovinMaxConfigs.h"
+#include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 
 using namespace dt;
@@ -64,6 +65,8 @@ Routine AdsHandler::StartUp() {
   co_await WaitUntil([this] { return hasSetConsent; });
   if (isConsetFormAvailableForCountry || PolicyAccepted())
     AcceptPolicy();
+  else if (GameManger* gm = GameManger::instance; gm && privacyPolicy)
+    gm->popups.Open(privacyPolicy, PopupQueue::Rank::Privacy);  // before the name panel and the rest
   else
     Show(privacyPolicy, true);
   co_await WaitUntil(PolicyAccepted);

@@ -527,8 +527,14 @@ Routine CarShop::FillGiftProgress(float targetProgress, bool isReady) {
   }
   showValue(targetProgress);
   co_await WaitForSecondsRealtime(0.7f);
-  if (GameManger* gm = GameManger::instance) Show(gm->levelWinPanel, !isReady);
-  Show(carClaimPanel, isReady);
+  if (!isReady) co_return;
+  // The gift takes its turn among the popups: after the day summary when a day ends with it.
+  if (GameManger* gm = GameManger::instance) {
+    Show(gm->levelWinPanel, false);
+    gm->popups.Open(carClaimPanel, PopupQueue::Rank::Gift);
+  } else {
+    Show(carClaimPanel, true);
+  }
 }
 
 void CarShop::InstantiatGiftCar(int _index) {

@@ -63,6 +63,8 @@ void GameManger::Awake() {
   if (playerModel) splineAnimate = playerModel->GetComponent<SplineAnimate>();
 }
 
+void GameManger::Update() { popups.Tick(); }
+
 void GameManger::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
@@ -122,7 +124,7 @@ Routine GameManger::LoadingController() {
   if (TutorialController* tc = TutorialController::instance)
     tc->StartCoroutine(tc->GuidController(0, 0, GetKey(SavedKeys::WelcomeScreen) == 1));
   if (isDayComplete) {
-    if (!isNewPurchase) Show(rateUsPanel, true);
+    if (!isNewPurchase) popups.Open(rateUsPanel);
     isDayComplete = false;
   }
   if (auto* welcome = GetComponent<WelcomeScreenHandler>()) welcome->SetEnabled(true);
@@ -840,8 +842,16 @@ void GameManger::DayCompletePanel(bool flag) {
   for (auto& l : totalDayDislpay)
     if (l) l->text = Format("{0}", totalDayCount);
   Show(levelWinPanel, false);
-  Show(dayCompletePanel, flag);
+  if (flag)
+    popups.Open(dayCompletePanel, PopupQueue::Rank::DaySummary);
+  else
+    popups.Close(dayCompletePanel);
   if (flag) isDayComplete = true;
   SetKey(SavedKeys::TotalDayRides, 0);
   SetKey(SavedKeys::TotalDayIncome, 0);
+}
+
+void GameManger::NextDay() {
+  popups.Close(dayCompletePanel);
+  if (popups.Empty()) Retry();
 }

@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/audio/AudioClip.h"
 #include "game/flow/GameEnums.h"
+#include "game/flow/PopupQueue.h"
 
 class SoundManager;
 class Hurdle;
@@ -71,6 +72,7 @@ class GameManger : public dt::Component {
   static inline bool isNewPurchase = false;  // a vehicle was newly obtained: the next home announces it
 
   // ---- Flow.
+  PopupQueue popups;  // the scene's one line of popups (see PopupQueue.h)
   bool isDebugConsole = true;
   GameStaus gameStatus = GameStaus::None;
   std::vector<dt::Handle<dt::GameObject>> multiCamera;
@@ -186,6 +188,7 @@ class GameManger : public dt::Component {
   // ---- Lifecycle.
   void Awake() override;
   void Start() override;  // the start-up sequence
+  void Update() override;
   void OnDestroy() override;
 
   // ---- Flow operations.
@@ -252,6 +255,9 @@ class GameManger : public dt::Component {
 
   // ---- Day summary.
   void DayCompletePanel(bool flag);
+  // The summary's NEXT DAY: the popups waiting behind it (a gift) come first; with none left the next
+  // day starts (the scene reloads).
+  void NextDay();
 
  private:
   dt::Routine LoadingController();

@@ -34,7 +34,7 @@ class UserManager : public dt::Component {
     if (dt::PlayerPrefs::HasKey(SavedKeys::UserName)) {
       UpdateUI();
     } else if (GameManger* gm = GameManger::instance; gm && gm->userPanel) {
-      gm->userPanel->SetActive(true);
+      gm->popups.Open(gm->userPanel);
     }
   }
 

@@ -256,7 +256,7 @@ void BuildDaySummary(const SceneContext& ctx) {
   GameManger* g = &gm;
   Button* next = ui.AddButton(panel, "NextDayButton", UiRect::At(anchor::Bottom, {0, 260}, {560, 170}), "NEXT DAY",
                               nullptr, kButton, 52);
-  next->onClick.AddListener(g, [g] { g->Retry(); });
+  next->onClick.AddListener(g, [g] { g->NextDay(); });
   panel->SetActive(false);
 }
 
