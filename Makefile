@@ -7,7 +7,7 @@ WEB_DIR := web-build
 # Debian's emscripten needs its JavaScript modules found on this path at every optimised link.
 EM_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps build web play test test-web test-asan bench clean
+.PHONY: deps build web play test test-web test-asan bench bench-detail clean
 
 deps:
 	@bash scripts/install-deps
@@ -39,8 +39,14 @@ test-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# The speed table (bench/README.md): every figure with its goal, measured in one run.
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@[ -f $(WEB_DIR)/game.wasm ] || echo "bench: no web build, the phone page's figures are left out (make web)" >&2
+	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+	node bench/table.mjs $(BUILD_DIR) $(WEB_DIR)
+
+bench-detail: build
+	@for b in frame render game_frame; do [ -x "$(BUILD_DIR)/bench/bench_$$b" ] && "$(BUILD_DIR)/bench/bench_$$b"; done
 
 clean:
 	rm -rf build $(WEB_DIR)

@@ -10,6 +10,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/SaveLocation.h"
 #include "engine/runtime/Engine.h"
@@ -182,6 +183,8 @@ bool Program::RunFrame() {
 #ifdef DT_APP_WINDOW
     window_->Present();
 #endif
+    // The start-up measurement (bench/table.mjs) ends here: the first picture is on the screen.
+    if (framesRun_ == 1) Trace::Event("first_frame");
   } else if (last && !options_.screenshotPath.empty()) {
     SaveHeadlessScreenshot();
   }

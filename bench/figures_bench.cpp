@@ -1,0 +1,236 @@
+// The in-process figures of the speed table, one JSON object per line on stdout (bench/table.mjs
+// reads them and prints the table):
+//   next_level_ms       a returning player's "Game" scene reloaded (what the win panel's next button
+//                       asks for): from the request to the first frame of the new level painted
+//                       offscreen at 720x1280 and finished (glFinish); next_level_headless_ms without
+//                       the paint
+//   step_us             one game frame (no painting) on the densest level while driving
+//   step_growth         the same with two more levels switched on beside it: time ratio and object ratio
+//   driving_frame_ms    painting one 720x1280 driving frame (the table sets LP_NUM_THREADS=2)
+// Times are medians of repeated samples; the machine is shared, so the table compares ratios.
+// Run: build/release/bench/bench_figures
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WorldPainter.h"
+#include "engine/harness/Harness.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/EglOffscreenContext.h"
+#include "engine/render/Gl.h"
+#include "engine/scene/World.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+using namespace dt;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 720, kHeight = 1280;
+constexpr int kDensestLevel = 12;  // 0-based: level 13
+
+std::string ContentDir() {
+  if (const char* env = std::getenv("DT_CONTENT_DIR")) return env;
+  return DT_BENCH_CONTENT_DIR;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void CountActive(const Transform& t, int& n) {
+  if (!t.gameObject().activeInHierarchy()) return;
+  ++n;
+  for (const Transform* c : t.children()) CountActive(*c, n);
+}
+
+int ActiveObjects(World& w) {
+  int n = 0;
+  for (GameObject* g : w.RootGameObjects()) CountActive(g->transform(), n);
+  return n;
+}
+
+void ReturningPlayer(int completeLevel) {
+  PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
+  PlayerPrefs::SetInt(SavedKeys::LevelProgress, completeLevel + 1);
+  PlayerPrefs::SetInt(SavedKeys::CompleteLevel, completeLevel);
+  PlayerPrefs::SetInt(SavedKeys::PlayerCar, 2);
+  PlayerPrefs::SetInt(SavedKeys::UnlockCar(2), 1);
+  PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
+  PlayerPrefs::SetInt(SavedKeys::GuidStatusShop, 1);
+  PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
+  PlayerPrefs::SetInt(SavedKeys::FirstTimeClaim, 1);
+  PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
+  PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
+  PlayerPrefs::SetString(SavedKeys::LastClaimedDate, LocalDate::Today());
+  PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
+}
+
+struct Game {
+  std::unique_ptr<Harness> h;
+  std::string error;
+
+  explicit Game(int level) {
+    HarnessOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    h = std::make_unique<Harness>(options);
+    h->RegisterScene("Game", BuildGameScene);
+    h->LoadScene("Game");
+    ReturningPlayer(level);
+    h->Step();
+    // Built again on the saved state above, as after a win.
+    h->world().LoadSceneNow("Game");
+    h->Step();
+    h->StepSeconds(1);
+  }
+
+  bool Drive() {
+    GameManger* gm = GameManger::instance;
+    if (!gm) return Fail("the scene did not start");
+    gm->Play();
+    h->StepSeconds(1.2);
+    if (gm->touchpad) h->PressAt(Harness::CenterOf(gm->touchpad->gameObject()));
+    h->StepSeconds(3);
+    if (gm->gameStatus != GameStaus::Gameplay) return Fail("the level did not start driving");
+    return true;
+  }
+
+  bool Fail(const char* why) {
+    error = why;
+    return false;
+  }
+
+  // Median time of one frame step over `frames` frames, sampled in blocks.
+  double StepSeconds(int blocks, int frames) {
+    std::vector<double> samples;
+    for (int b = 0; b < blocks; ++b) {
+      auto t0 = Clock::now();
+      h->Step(frames);
+      samples.push_back(Seconds(t0, Clock::now()) / frames);
+    }
+    return Median(samples);
+  }
+};
+
+// The game logs on stdout; the figures go to their own file.
+FILE* g_out = stdout;
+
+void Emit(const char* name, double value, const char* extra = "") {
+  std::fprintf(g_out, "{\"figure\":\"%s\",\"value\":%.6g%s}\n", name, value, extra);
+  std::fflush(g_out);
+}
+
+void EmitError(const char* name, const std::string& why) {
+  std::fprintf(g_out, "{\"figure\":\"%s\",\"error\":\"%s\"}\n", name, why.c_str());
+  std::fflush(g_out);
+}
+
+void CountAll(const Transform& t, int& n) {
+  ++n;
+  for (const Transform* c : t.children()) CountAll(*c, n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && !(g_out = std::fopen(argv[1], "w"))) {
+    std::fprintf(stderr, "bench_figures: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  setenv("DT_CONTENT_DIR", ContentDir().c_str(), 0);
+  std::string why;
+  auto gl = gfx::EglOffscreenContext::Create(kWidth, kHeight, &why);
+  app::WorldPainter painter;
+  bool canPaint = gl && painter.Initialize(ContentDir());
+  if (!canPaint) std::fprintf(stderr, "bench_figures: no offscreen painting (%s)\n", why.c_str());
+
+  // --- the densest level: the step, its growth, the driving frame
+  {
+    Game g(kDensestLevel);
+    if (!g.Drive()) {
+      EmitError("step_us", g.error);
+    } else {
+      World& w = g.h->world();
+      int objects = ActiveObjects(w);
+      int colliders = int(w.FindObjectsOfType<Collider>().size());
+      double step = g.StepSeconds(9, 30);
+      char extra[96];
+      std::snprintf(extra, sizeof extra, ",\"objects\":%d,\"colliders\":%d", objects, colliders);
+      Emit("step_us", step * 1e6, extra);
+
+      if (canPaint) {
+        std::vector<double> paints;
+        painter.Paint(w, kWidth, kHeight);  // warm-up: glyph bakes, buffer growth
+        glFinish();
+        for (int i = 0; i < 15; ++i) {
+          g.h->Step();
+          auto t0 = Clock::now();
+          painter.Paint(w, kWidth, kHeight);
+          glFinish();
+          paints.push_back(Seconds(t0, Clock::now()));
+        }
+        Emit("driving_frame_ms", Median(paints) * 1e3);
+      }
+
+      // Two more levels switched on beside the one driven: about three times the active objects.
+      GameManger* gm = GameManger::instance;
+      // The two largest of the others.
+      std::vector<std::pair<int, GameObject*>> others;
+      for (size_t i = 0; i < gm->levels.size(); ++i) {
+        if (int(i) == kDensestLevel || !gm->levels[i]) continue;
+        int n = 0;
+        CountAll(gm->levels[i]->transform(), n);
+        others.emplace_back(n, gm->levels[i].Get());
+      }
+      std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.first > b.first; });
+      for (size_t i = 0; i < others.size() && i < 2; ++i) others[i].second->SetActive(true);
+      g.h->Step(3);
+      int bigObjects = ActiveObjects(w);
+      int bigColliders = int(w.FindObjectsOfType<Collider>().size());
+      double bigStep = g.StepSeconds(9, 30);
+      std::snprintf(extra, sizeof extra, ",\"objects\":%d,\"colliders\":%d,\"objectRatio\":%.4g", bigObjects,
+                    bigColliders, double(bigObjects) / objects);
+      Emit("step_growth", bigStep / step, extra);
+    }
+  }
+
+  // --- next level ready: the scene rebuilt for the next level and its first frame shown
+  {
+    Game g(3);
+    std::vector<double> withPaint, headless;
+    for (int i = 0; i < 7; ++i) {
+      PlayerPrefs::SetInt(SavedKeys::CompleteLevel, 3 + i % 2);
+      auto t0 = Clock::now();
+      g.h->world().LoadSceneAsync("Game");
+      g.h->Step();
+      auto t1 = Clock::now();
+      if (canPaint) {
+        painter.Paint(g.h->world(), kWidth, kHeight);
+        glFinish();
+      }
+      auto t2 = Clock::now();
+      headless.push_back(Seconds(t0, t1));
+      withPaint.push_back(Seconds(t0, t2));
+      g.h->Step(10);
+    }
+    if (!GameManger::instance) {
+      EmitError("next_level_ms", "the scene did not start");
+    } else {
+      Emit("next_level_headless_ms", Median(headless) * 1e3);
+      if (canPaint) Emit("next_level_ms", Median(withPaint) * 1e3);
+    }
+  }
+  return 0;
+}
