@@ -38,7 +38,15 @@ void Collider::OnDisable() {
   registryIndex_ = -1;
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+  // The search up the parents only changes when the hierarchy or its components do.
+  uint64_t stamp = HierarchyStamp();
+  if (bodyStamp_ != stamp) {
+    body_ = gameObject().GetComponentInParent<Rigidbody>();
+    bodyStamp_ = stamp;
+  }
+  return body_;
+}
 
 physics::Shape Collider::WorldShape() const {
   physics::Pose pose = physics::WorldPose(transform());

@@ -48,6 +48,8 @@ class Collider : public Component {
   bool badPoseLogged_ = false;
   uint64_t phaseStamp_ = 0;    // last physics phase that saw this collider live
   size_t entry_ = 0;           // its slot in that phase's working list
+  mutable Rigidbody* body_ = nullptr;  // attachedRigidbody, valid while bodyStamp_ is current
+  mutable uint64_t bodyStamp_ = 0;
   physics::Shape previous_;
 };
 

@@ -62,12 +62,10 @@ bool BoxSphere(const Shape& box, const Shape& sphere) {
 }  // namespace
 
 Pose WorldPose(const Transform& t) {
-  Pose p{t.localPosition, t.localRotation, t.localScale};
-  for (const Transform* a = t.parent(); a; a = a->parent()) {
-    p.position = a->localPosition + a->localRotation * (a->localScale * p.position);
-    p.rotation = a->localRotation * p.rotation;
-    p.scale = a->localScale * p.scale;
-  }
+  // From the transform's cached world values: the same affine map as composing the parents' local
+  // values one by one, without walking the chain again for every collider.
+  Pose p;
+  t.GetWorldPose(p.position, p.rotation, p.scale);
   return p;
 }
 

@@ -16,7 +16,14 @@ void GameObject::SetActive(bool active) {
   world_->OnActiveChanged(*this);
 }
 
+namespace {
+uint64_t g_hierarchyStamp = 1;
+}
+uint64_t HierarchyStamp() { return g_hierarchyStamp; }
+void BumpHierarchyStamp() { ++g_hierarchyStamp; }
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
+  BumpHierarchyStamp();
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));

@@ -14,6 +14,11 @@
 namespace dt {
 class World;
 
+// Changes whenever a parent, a component or a component's destruction changes what a search up or
+// down the hierarchy finds (caches of such searches key on it).
+uint64_t HierarchyStamp();
+void BumpHierarchyStamp();
+
 class GameObject final : public Object {
  public:
   GameObject(World& world, std::string objectName);
@@ -96,6 +101,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool dontDestroyOnLoad_ = false;
+  size_t slot_ = 0;  // index in the world's object list (kept when the list is compacted)
   Prefab prefab_;
   std::vector<std::unique_ptr<Component>> components_;
 };

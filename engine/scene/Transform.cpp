@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -8,32 +9,47 @@
 
 namespace dt {
 
-Matrix4 Transform::localToWorldMatrix() const {
+namespace {
+uint64_t g_stamp = 0;
+
+// Bitwise, so that a NaN written twice reads as unchanged and -0 / +0 as changed: either way the
+// rebuilt values equal what a fresh computation gives.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Transform::Cache& Transform::Fresh() const {
+  const Cache* up = parent_ ? &parent_->Fresh() : nullptr;
+  const uint64_t upStamp = up ? up->stamp : 0;
+  Cache& c = cache_;
+  if (c.stamp != 0 && c.parent == parent_ && c.parentStamp == upStamp && Same(c.position, localPosition) &&
+      Same(c.localRotation, localRotation) && Same(c.localScale, localScale))
+    return c;
   Matrix4 local = glm::translate(Matrix4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                   glm::scale(Matrix4(1.0f), localScale);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  c.matrix = up ? up->matrix * local : local;
+  c.worldPosition = up ? Vector3(up->matrix * Vector4(localPosition, 1.0f)) : localPosition;
+  c.rotation = up ? up->rotation * localRotation : localRotation;
+  c.scale = up ? up->scale * localScale : localScale;
+  c.position = localPosition;
+  c.localRotation = localRotation;
+  c.localScale = localScale;
+  c.parent = parent_;
+  c.parentStamp = upStamp;
+  c.stamp = ++g_stamp;
+  return c;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
-Vector3 Transform::position() const {
-  return parent_ ? Vector3(parent_->localToWorldMatrix() * Vector4(localPosition, 1.0f)) : localPosition;
-}
 
 void Transform::SetPosition(const Vector3& world) {
   localPosition = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(world, 1.0f)) : world;
 }
 
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation : localRotation;
-}
-
 void Transform::SetRotation(const Quaternion& world) {
   localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
-}
-
-Vector3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale : localScale;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -71,6 +87,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = newParent;
+  BumpHierarchyStamp();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(wp);

@@ -1,6 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. Every GameObject owns
-// exactly one. World values are computed through the parent chain on each call (no cache to go stale).
+// exactly one. World values are cached: a read checks the local values and the parent's cache stamp
+// up the chain (a few compares per ancestor) and rebuilds only what changed, so the public local
+// fields can be written freely and nothing goes stale.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +24,9 @@ class Transform {
 
   GameObject& gameObject() const { return *owner_; }
 
-  Vector3 position() const;
+  Vector3 position() const { return Fresh().worldPosition; }
   void SetPosition(const Vector3& world);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return Fresh().rotation; }
   void SetRotation(const Quaternion& world);
   Vector3 eulerAngles() const { return math::ToEuler(rotation()); }
   void SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
@@ -33,17 +36,26 @@ class Transform {
     SetPosition(p);
     SetRotation(r);
   }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return Fresh().scale; }
 
   Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
   Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
-  Matrix4 localToWorldMatrix() const;
+  Matrix4 localToWorldMatrix() const { return Fresh().matrix; }
   Matrix4 worldToLocalMatrix() const;
   Vector3 TransformPoint(const Vector3& local) const;
   Vector3 InverseTransformPoint(const Vector3& world) const;
   Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
+  // Changes whenever the world pose may have changed (engine side: caches keyed on it).
+  uint64_t worldStamp() const { return Fresh().stamp; }
+  // Position, rotation and lossy scale in one read of the cache.
+  void GetWorldPose(Vector3& position, Quaternion& rotation, Vector3& scale) const {
+    const Cache& c = Fresh();
+    position = c.worldPosition;
+    rotation = c.rotation;
+    scale = c.scale;
+  }
 
   // Turns the object so that its forward axis points at the target.
   void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3(0, 1, 0));
@@ -70,7 +82,22 @@ class Transform {
 
  private:
   friend class World;
+  struct Cache {
+    Vector3 position{0, 0, 0};  // the local values it was made from
+    Quaternion localRotation{1, 0, 0, 0};
+    Vector3 localScale{1, 1, 1};
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    uint64_t stamp = 0;  // 0: not made yet
+    Matrix4 matrix{1.0f};
+    Vector3 worldPosition{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+  };
+  const Cache& Fresh() const;
+
   GameObject* owner_;
+  mutable Cache cache_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };

@@ -35,6 +35,8 @@ size_t World::ObjectCount() const {
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject* go = objects_.back().get();
+  go->slot_ = objects_.size() - 1;
+  activeSlotsStale_ = true;
   if (parent) {
     go->transform_.parent_ = parent;
     parent->children_.push_back(&go->transform_);
@@ -128,6 +130,8 @@ void World::UpdateHierarchyFlags(GameObject& go, bool parentActive, std::vector<
   if (now != go.activeInHierarchy_) {
     go.activeInHierarchy_ = now;
     changed.push_back(&go);
+    activeSlotsStale_ = true;
+    ++activityChanges_;
   }
   for (Transform* ch : go.transform_.children_) UpdateHierarchyFlags(ch->gameObject(), now, changed);
 }
@@ -176,6 +180,7 @@ void World::MarkDestroy(GameObject& go) {
 void World::Destroy(Component* component) {
   if (!component || component->destroyPending_) return;
   component->destroyPending_ = true;  // skipped by the rest of this frame's walks
+  BumpHierarchyStamp();
   destroyComponents_.push_back(component);
 }
 
@@ -202,6 +207,7 @@ void World::DestroyComponentNow(Component& c) {
   }
   if (c.awoken_) c.OnDestroy();
   c.destroyPending_ = true;
+  BumpHierarchyStamp();
   auto& v = go.components_;
   for (size_t i = 0; i < v.size(); ++i) {
     if (v[i].get() == &c) {
@@ -230,6 +236,7 @@ void World::DestroyNow(GameObject& go) {
       }
     }
   }
+  BumpHierarchyStamp();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     for (auto& c : (*it)->components_) {
       c->destroyPending_ = true;
@@ -248,12 +255,33 @@ void World::DestroyNow(GameObject& go) {
     g->transform_.children_.clear();
     g->transform_.parent_ = nullptr;
   }
-  for (auto& slot : objects_)
-    for (GameObject* g : subtree)
-      if (slot.get() == g) {
-        slot.reset();
-        break;
-      }
+  // Each object knows its slot, so a teardown is linear in the objects destroyed.
+  for (GameObject* g : subtree) objects_[g->slot_].reset();
+  activeSlotsStale_ = true;
+}
+
+void World::CompactObjects() {
+  size_t out = 0;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (!objects_[i]) continue;
+    if (out != i) objects_[out] = std::move(objects_[i]);
+    objects_[out]->slot_ = out;
+    ++out;
+  }
+  if (out != objects_.size()) {
+    objects_.resize(out);
+    activeSlotsStale_ = true;
+  }
+}
+
+const std::vector<size_t>& World::ActiveSlots() const {
+  if (activeSlotsStale_) {
+    activeSlots_.clear();
+    for (size_t i = 0; i < objects_.size(); ++i)
+      if (objects_[i] && objects_[i]->activeInHierarchy_) activeSlots_.push_back(i);
+    activeSlotsStale_ = false;
+  }
+  return activeSlots_;
 }
 
 void World::ProcessDestroys() {
@@ -268,7 +296,7 @@ void World::ProcessDestroys() {
     for (auto& h : objs)
       if (GameObject* g = h.Get()) DestroyNow(*g);
   }
-  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  CompactObjects();
 }
 
 void World::Teardown(bool keepSurvivors) {
@@ -281,7 +309,7 @@ void World::Teardown(bool keepSurvivors) {
   }
   for (auto& h : roots)
     if (GameObject* g = h.Get()) DestroyNow(*g);
-  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  CompactObjects();
   destroyObjects_.clear();
   destroyComponents_.clear();
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
@@ -294,8 +322,8 @@ void World::Teardown(bool keepSurvivors) {
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (auto& o : objects_)
-    if (o && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+  for (size_t i : ActiveSlots())
+    if (objects_[i]->tag == tag) out.push_back(objects_[i].get());
   return out;
 }
 
@@ -307,14 +335,14 @@ std::vector<GameObject*> World::RootGameObjects() const {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o && o->activeInHierarchy_ && o->tag == tag) return o.get();
+  for (size_t i : ActiveSlots())
+    if (objects_[i]->tag == tag) return objects_[i].get();
   return nullptr;
 }
 
 GameObject* World::Find(std::string_view name) const {
-  for (auto& o : objects_)
-    if (o && o->activeInHierarchy_ && o->name == name) return o.get();
+  for (size_t i : ActiveSlots())
+    if (objects_[i]->name == name) return objects_[i].get();
   return nullptr;
 }
 
@@ -378,18 +406,29 @@ void World::RunFrame(double realStep) {
   for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->OnInputPhase();
   RunStarts();
 
+  // Objects created during the walk wait for the next frame (a snapshot of the count). The walk
+  // visits the active objects in creation order; when activity changes under it, the rest of the
+  // walk goes through every object from where it stands, so nothing switched on behind is missed.
   auto walk = [this](auto&& call) {
     ++walking_;
-    size_t n = objects_.size();
-    for (size_t i = 0; i < n; ++i) {
+    const size_t n = objects_.size();
+    auto visit = [&](size_t i) {
       GameObject* go = objects_[i].get();
-      if (!go || go->destroyPending_ || !go->activeInHierarchy_) continue;
+      if (!go || go->destroyPending_ || !go->activeInHierarchy_) return;
       for (size_t j = 0; j < go->components_.size(); ++j) {
         Component* c = go->components_[j].get();
         if (!c->started_ || !c->enabledNotified_ || c->destroyPending_) continue;
         call(*c);
         if (objects_[i].get() != go || !go->activeInHierarchy_) break;
       }
+    };
+    std::vector<size_t> slots = ActiveSlots();
+    const uint64_t changes = activityChanges_;
+    size_t k = 0;
+    for (; k < slots.size() && activityChanges_ == changes; ++k) visit(slots[k]);
+    if (activityChanges_ != changes) {
+      size_t from = k == 0 ? 0 : slots[k - 1] + 1;
+      for (size_t i = from; i < n; ++i) visit(i);
     }
     --walking_;
   };

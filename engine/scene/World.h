@@ -16,6 +16,7 @@
 //  11. deferred destruction (OnDisable, OnDestroy, then the objects are gone and handles read empty)
 //  12. one-frame input flags cleared
 // Rendering, when there is any, happens after RunFrame returns.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,17 +71,15 @@ class World {
   GameObject* Find(std::string_view name) const;  // first active object with the name
   template <class T>
   T* FindObjectOfType() const {
-    for (auto& o : objects_)
-      if (o && o->activeInHierarchy_)
-        if (auto* c = o->GetComponent<T>()) return c;
+    for (size_t i : ActiveSlots())
+      if (auto* c = objects_[i]->GetComponent<T>()) return c;
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (auto& o : objects_)
-      if (o && o->activeInHierarchy_)
-        for (T* c : o->GetComponents<T>()) out.push_back(c);
+    for (size_t i : ActiveSlots())
+      for (T* c : objects_[i]->GetComponents<T>()) out.push_back(c);
     return out;
   }
   size_t ObjectCount() const;
@@ -140,11 +139,18 @@ class World {
   void DestroyNow(GameObject& go);
   void DestroyComponentNow(Component& c);
   void ProcessDestroys();
+  void CompactObjects();
+  const std::vector<size_t>& ActiveSlots() const;
   void Teardown(bool keepSurvivors);
   void RunStarts();
   void ApplyPendingLoad();
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // Slots of the objects active in the hierarchy, in creation order: the frame walks these instead
+  // of every object (most of a town's objects are inactive levels). Rebuilt when activity changes.
+  mutable std::vector<size_t> activeSlots_;
+  mutable bool activeSlotsStale_ = true;
+  uint64_t activityChanges_ = 0;  // bumped whenever an existing object is switched on or off
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<Component>> pendingAwake_;
   std::vector<Handle<GameObject>> destroyObjects_;
