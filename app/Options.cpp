@@ -14,7 +14,7 @@ bool ParseNumber(const std::string& text, T& out) {
 std::string UsageText() {
   return "usage: game [--headless] [--frames N] [--autoplay N] [--seed S] [--save-dir DIR]\n"
          "            [--trace FILE] [--screenshot FILE] [--size WxH] [--progress] [--verbose]\n"
-         "            [--reset] [--can-open-window]\n";
+         "            [--reset] [--ui-audit FILE] [--can-open-window]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -77,6 +77,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!need(o.tracePath)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!need(o.screenshotPath)) return std::nullopt;
+    } else if (a == "--ui-audit") {
+      if (!need(o.uiAuditPath)) return std::nullopt;
     } else if (a == "--size") {
       if (!need(v)) return std::nullopt;
       size_t x = v.find('x');
@@ -92,6 +94,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else {
       error = "unknown option '" + args[i] + "'";
       return std::nullopt;
+    }
+  }
+  if (!o.uiAuditPath.empty()) {
+    // The audit measures what it draws offscreen; the bot plays unless told how many levels.
+    o.headless = true;
+    if (o.autoplay == 0) o.autoplay = 4;  // the first day, its summary and the next day's start
+    // The 390x844 phone page at a device pixel ratio of 2, so small text is drawn as a phone draws it.
+    if (!o.sizeGiven) {
+      o.width = 780;
+      o.height = 1688;
     }
   }
   return o;

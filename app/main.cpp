@@ -16,6 +16,7 @@
 #ifdef DT_HAVE_GAME
 #include "game/scene/GameScene.h"
 #include "tools/autoplay/AutoplayBot.h"
+#include "tools/ui_audit/UiAudit.h"
 #endif
 
 namespace {
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
 #ifdef DT_HAVE_GAME
   app::Program::SetSceneRegistrar(&RegisterGameScenes);
   bot::InstallAutoplayBot();
+  if (!options->uiAuditPath.empty()) {
+    app::AutoplayFactory play = app::autoplayFactory();
+    app::SetAutoplayFactory([play, path = options->uiAuditPath](const app::AutoplayRequest& r) {
+      return audit::MakeUiAudit(play ? play(r) : nullptr, path);
+    });
+  }
 #endif
 
   std::signal(SIGINT, OnStopSignal);
