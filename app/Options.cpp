@@ -14,7 +14,8 @@ bool ParseNumber(const std::string& text, T& out) {
 std::string UsageText() {
   return "usage: game [--headless] [--frames N] [--autoplay N] [--seed S] [--save-dir DIR]\n"
          "            [--trace FILE] [--screenshot FILE] [--size WxH] [--progress] [--verbose]\n"
-         "            [--reset] [--ui-audit FILE] [--can-open-window]\n";
+         "            [--reset] [--ui-audit FILE] [--ui-audit-pictures DIR]\n"
+         "            [--can-open-window]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -79,6 +80,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!need(o.screenshotPath)) return std::nullopt;
     } else if (a == "--ui-audit") {
       if (!need(o.uiAuditPath)) return std::nullopt;
+    } else if (a == "--ui-audit-pictures") {
+      if (!need(o.uiAuditPictures)) return std::nullopt;
     } else if (a == "--size") {
       if (!need(v)) return std::nullopt;
       size_t x = v.find('x');

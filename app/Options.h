@@ -19,6 +19,7 @@ struct Options {
   std::string tracePath;
   std::string screenshotPath;
   std::string uiAuditPath;     // --ui-audit FILE: the bot walks the screens and measures them (headless)
+  std::string uiAuditPictures; // --ui-audit-pictures DIR: and saves a picture of each screen there
   int width = 720, height = 1280;
   bool sizeGiven = false;      // --size was given: the window keeps it even when the screen is smaller
 };

@@ -70,9 +70,8 @@ int main(int argc, char** argv) {
   bot::InstallAutoplayBot();
   if (!options->uiAuditPath.empty()) {
     app::AutoplayFactory play = app::autoplayFactory();
-    app::SetAutoplayFactory([play, path = options->uiAuditPath](const app::AutoplayRequest& r) {
-      return audit::MakeUiAudit(play ? play(r) : nullptr, path);
-    });
+    app::SetAutoplayFactory([play, path = options->uiAuditPath, pictures = options->uiAuditPictures](
+                                const app::AutoplayRequest& r) { return audit::MakeUiAudit(play ? play(r) : nullptr, path, pictures); });
   }
 #endif
 

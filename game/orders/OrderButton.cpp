@@ -23,7 +23,7 @@ const char* PickUpName(PickUpTypes type) {
   switch (type) {
     case PickUpTypes::FOOD: return "FOOD";
     case PickUpTypes::CARGO: return "CARGO";
-    case PickUpTypes::UBER: return "UBER";
+    case PickUpTypes::UBER: return "RIDE";  // players read the job, not a brand
     case PickUpTypes::FURNITURE: return "FURNITURE";
     default: return "NONE";
   }

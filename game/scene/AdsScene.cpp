@@ -80,8 +80,9 @@ Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::
 }
 
 template <class Fn>
-void Bind(Button* button, const Object* owner, Fn fn) {
+Button* Bind(Button* button, const Object* owner, Fn fn) {
   if (button) button->onClick.AddListener(owner, fn);
+  return button;
 }
 
 GameObject* Hidden(GameObject* go) {
@@ -110,10 +111,10 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
   Label(ui, banner, "Title", UiRect::Fill(170, 70, 200, 10), Sponsors()[0].title, 44);
   Label(ui, banner, "Tagline", UiRect::Fill(170, 10, 200, 75), Sponsors()[0].tagline, 30, Color::Hex("#D6E4F0"));
   Label(ui, banner, "AdTag", UiRect::At(anchor::TopLeft, {4, -4}, {60, 34}), "Ad", 26, kButton);
-  Bind(Btn(ui, banner, "Install", UiRect::At(anchor::Right, {-20, 0}, {170, 100}), "PLAY", 36), &net,
-       [network] {
-         if (network) network->ClickBanner(house_ads::AdFormat::Banner);
-       });
+  EnsureTouchArea(ui, *Bind(Btn(ui, banner, "Install", UiRect::At(anchor::Right, {-20, 0}, {170, 100}), "PLAY", 36), &net,
+                             [network] {
+                               if (network) network->ClickBanner(house_ads::AdFormat::Banner);
+                             }));
 
   Image* mrec = ui.AddImage(canvas, "MediumRectangle", UiRect::At(anchor::Top, {0, -60}, {600, 500}), nullptr,
                             Color::Hex("#0E1621F2"));
@@ -121,10 +122,10 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
   ui.AddImage(mrec, "Art", UiRect::At(anchor::Top, {0, -40}, {260, 260}), Sponsors()[1].art);
   Label(ui, mrec, "Title", UiRect::At(anchor::Top, {0, -310}, {560, 70}), Sponsors()[1].title, 50);
   Label(ui, mrec, "AdTag", UiRect::At(anchor::TopLeft, {8, -8}, {60, 34}), "Ad", 26, kButton);
-  Bind(Btn(ui, mrec, "Install", UiRect::At(anchor::Bottom, {0, 20}, {300, 90}), "PLAY FREE", 36), &net,
-       [network] {
-         if (network) network->ClickBanner(house_ads::AdFormat::MRec);
-       });
+  EnsureTouchArea(ui, *Bind(Btn(ui, mrec, "Install", UiRect::At(anchor::Bottom, {0, 30}, {300, 90}), "PLAY FREE", 36), &net,
+                             [network] {
+                               if (network) network->ClickBanner(house_ads::AdFormat::MRec);
+                             }));
 
   // No-internet panel: the game stands still behind it until the connection is back.
   Image* card = nullptr;
@@ -147,7 +148,7 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
         "Delivery Town is free because it shows ads.\nOur ad partner uses your device's ad id\nto choose them. "
         "Read how we handle\nyour data in our privacy policy.",
         38);
-  Bind(Btn(ui, card, "PolicyButton", UiRect::At(anchor::Bottom, {0, 230}, {560, 120}), "PRIVACY POLICY", 40),
+  Bind(Btn(ui, card, "PolicyButton", UiRect::At(anchor::Bottom, {0, 230}, {560, 140}), "PRIVACY POLICY", 40),
        &facade, [facadeHandle] {
          if (facadeHandle) facadeHandle->Openprivacypolicy();
        });
@@ -178,7 +179,7 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
        [network] {
          if (network) network->ClickFullscreen();
        });
-  Button* close = Btn(ui, screen, "CloseButton", UiRect::At(anchor::TopRight, {-30, -30}, {300, 110}), "CLOSE", 34);
+  Button* close = Btn(ui, screen, "CloseButton", UiRect::At(anchor::TopRight, {-30, -30}, {300, 140}), "CLOSE", 40);
   v.closeButton = Hidden(&close->gameObject());
   v.closeLabel = UiBuilder::LabelOf(*close);
   Bind(close, &net, [network] {

@@ -32,7 +32,7 @@ namespace day_scene {
 namespace {
 
 const Color kCard = Color::Hex("#243447");
-const Color kMuted = Color::Hex("#9FB0C3");
+const Color kDayMuted = Color::Hex("#9FB0C3");
 const Color kGreen = Color::Hex("#2ECC71");
 const Color kFuel = Color::Hex("#F39C12");
 
@@ -104,7 +104,7 @@ SpritePtr CurrentDisc() {
 }
 
 SpritePtr FuelToCome() {
-  static SpritePtr s = FuelPump("day_fuel", Color::Hex("#3A4B5E"), kMuted, Color::Hex("#3A4B5E"));
+  static SpritePtr s = FuelPump("day_fuel", Color::Hex("#3A4B5E"), kDayMuted, Color::Hex("#3A4B5E"));
   return s;
 }
 SpritePtr FuelNow() {
@@ -175,10 +175,10 @@ Prefab IndicatorTemplate() {
 }
 
 // A round badge with a day number, either end of the bar.
-Text* DayBadge(UiBuilder& ui, UiParent parent, const char* name, Vector2 at, Color color) {
+Text* DayBadge(UiBuilder& ui, UiParent parent, const char* name, Vector2 at, Color color, Color ink) {
   Image* disc = ui.AddImage(parent, name, UiRect::At(anchor::Center, at, {84, 84}),
                             Sprite::FromShape("day_badge", SpriteShape::Circle, Vector2(96, 96)), color);
-  return Label(ui, disc, "Number", UiRect::Fill(), "1", 42, Color::Hex("#1B2838"));
+  return Label(ui, disc, "Number", UiRect::Fill(), "1", 42, ink);
 }
 
 void BuildDayBar(const SceneContext& ctx) {
@@ -201,15 +201,16 @@ void BuildDayBar(const SceneContext& ctx) {
   GameObject* row = &ui.AddEmpty(panel, "Track", UiRect::At(anchor::Center, {0, 4}, {660, 100}))->gameObject();
   // The line the indicators sit on, from today's badge to tomorrow's.
   ui.AddImage(row, "Line", UiRect::At(anchor::Center, {0, 0}, {540, 8}), nullptr, Color::Hex("#3A4B5E"));
-  bar->fromText = DayBadge(ui, row, "From", {-282, 0}, kButton);
-  bar->toText = DayBadge(ui, row, "To", {282, 0}, Color::Hex("#5C6F84"));
+  bar->fromText = DayBadge(ui, row, "From", {-282, 0}, kButton, kInk);
+  // Tomorrow's badge is the dim one: white on slate (5.4:1), where dark ink would not read.
+  bar->toText = DayBadge(ui, row, "To", {282, 0}, Color::Hex("#4A5A6B"), kWhite);
   GameObject* indicators = &ui.AddEmpty(row, "Indicators", UiRect::At(anchor::Center, {0, 0}, {460, 100}))->gameObject();
   indicators->AddComponent<IndicatorRow>();
   bar->lvlIndicatorContainer = indicators;
 
   GameObject* rides = &ui.AddEmpty(panel, "Rides", UiRect::BottomBand(56, 10))->gameObject();
   ui.AddImage(rides, "Icon", UiRect::At(anchor::Center, {-250, 0}, {48, 48}), scene_assets::Picture("icon_ride"));
-  Label(ui, rides, "Text", UiRect::At(anchor::Center, {24, 0}, {480, 56}), "Deliver orders, then refuel", 34, kMuted);
+  Label(ui, rides, "Text", UiRect::At(anchor::Center, {24, 0}, {480, 56}), "Deliver orders, then refuel", 36, kSoft);
   GameObject* refuel = &ui.AddEmpty(panel, "Refuel", UiRect::BottomBand(56, 10))->gameObject();
   ui.AddImage(refuel, "Icon", UiRect::At(anchor::Center, {-230, 0}, {52, 52}), FuelSign());
   Label(ui, refuel, "Text", UiRect::At(anchor::Center, {24, 0}, {440, 56}), "Refuel to end the day!", 36, kFuel);
@@ -225,7 +226,7 @@ Text* StatRow(UiBuilder& ui, UiParent parent, const char* name, float y, SpriteP
   Image* card = ui.AddImage(parent, name, UiRect::At(anchor::Center, {0, y}, {760, 150}),
                             Sprite::FromShape("day_card", SpriteShape::RoundedRectangle, Vector2(760, 150), 0.2f), kCard);
   ui.AddImage(card, "Icon", UiRect::At(anchor::Left, {30, 0}, {100, 100}), std::move(icon), kWhite)->preserveAspect = true;
-  Label(ui, card, "Caption", UiRect::Fill(160, 0, 300, 0), caption, 46, kMuted, TextAnchor::MiddleLeft);
+  Label(ui, card, "Caption", UiRect::Fill(160, 0, 300, 0), caption, 46, kDayMuted, TextAnchor::MiddleLeft);
   return Label(ui, card, "Value", UiRect::Fill(400, 0, 40, 0), "0", 60, valueColor, TextAnchor::MiddleRight);
 }
 
@@ -251,7 +252,7 @@ void BuildDaySummary(const SceneContext& ctx) {
   gm.totalFuelDislpay.emplace_back(StatRow(ui, panel, "Fuel", -20, FuelSign(), "FUEL", kFuel));
   gm.totalIncomeDislpay.emplace_back(
       StatRow(ui, panel, "Income", -190, scene_assets::Picture("coin", SpriteShape::Circle), "INCOME", kButton));
-  Label(ui, panel, "Note", UiRect::At(anchor::Center, {0, -330}, {900, 70}), "Daily costs: -100 coins", 36, kMuted);
+  Label(ui, panel, "Note", UiRect::At(anchor::Center, {0, -330}, {900, 70}), "Daily costs: -100 coins", 36, kDayMuted);
 
   GameManger* g = &gm;
   Button* next = ui.AddButton(panel, "NextDayButton", UiRect::At(anchor::Bottom, {0, 260}, {560, 170}), "NEXT DAY",

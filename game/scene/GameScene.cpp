@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/fx/Animator.h"
 #include "engine/fx/BlurEffect.h"
@@ -210,6 +211,25 @@ Animator* MenuButtonAnimator(GameObject& button) {
   return anim;
 }
 
+// The pad's own feedback: it brightens under a holding finger, as the vehicle starts to move.
+class PadLook : public Component {
+ public:
+  static inline const Color kIdle = Color::Hex("#1B283840");
+  static inline const Color kHeld = Color::Hex("#F5B94259");
+  void Update() override {
+    auto* image = GetComponent<Image>();
+    auto* events = EventSystem::Current();
+    if (!image || !events) return;
+    bool held = false;
+    Input::Pointer p = Input::PrimaryPointer();
+    if (p.held) {
+      auto hits = events->RaycastAll(p.position);
+      held = !hits.empty() && hits.front().gameObject == &gameObject();
+    }
+    image->color = held ? kHeld : kIdle;
+  }
+};
+
 struct Controllers {
   OrderMassageHandler* orders;
   CarShop* shop;
@@ -225,31 +245,53 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   // Gameplay HUD (drawn below the menus).
   GameObject* gameplay = &ui.AddEmpty(canvas, "GameplayPanel")->gameObject();
   gm.gameplayPanel = Hidden(gameplay);
-  Image* pad = ui.AddImage(gameplay, "Touchpad", UiRect::BottomBand(700), nullptr, Color{1, 1, 1, 0.05f});
+  // The touch pad: a band the player can see, brighter while a finger holds it.
+  Image* pad = ui.AddImage(gameplay, "Touchpad", UiRect::BottomBand(700), nullptr, PadLook::kIdle);
+  pad->gameObject().AddComponent<PadLook>();
+  Image* padHint = ui.AddImage(pad, "Hint", UiRect::At(anchor::Center, {0, 40}, {520, 100}),
+                               Sprite::FromShape("pad_hint", SpriteShape::RoundedRectangle, Vector2(520, 100), 0.5f), kChip);
+  padHint->raycastTarget = false;
+  Label(ui, padHint, "Text", UiRect::Fill(), "HOLD TO DRIVE", 44)->color = kWhite;
   gm.touchpad = pad;
   gm.gameplayHandPoint = Hidden(&ui.AddImage(gameplay, "HandPoint", UiRect::At(anchor::Bottom, {0, 300}, {160, 160}),
                                              assets::Picture("hand", SpriteShape::Circle))->gameObject());
   Bind(Btn(ui, gameplay, "PauseButton", UiRect::At(anchor::TopRight, {-30, -30}, {140, 140}), "II"), g,
        [g] { g->PausePanelController(true); });
+  // The HUD's numbers sit on dark chips with what they count: customers left, and the speed.
+  Image* left = ui.AddImage(gameplay, "Customers", UiRect::At(anchor::TopLeft, {30, -30}, {230, 110}),
+                            Sprite::FromShape("hud_chip", SpriteShape::RoundedRectangle, Vector2(230, 110), 0.3f), kChip);
+  left->raycastTarget = false;
+  Image* person = ui.AddImage(left, "Icon", UiRect::At(anchor::Left, {12, 0}, {86, 86}), assets::Picture("icon_ride"));
+  person->raycastTarget = false;
+  person->preserveAspect = true;
   gm.remainingPassengerText.emplace_back(
-      Label(ui, gameplay, "RemainingPassengers", UiRect::At(anchor::TopLeft, {30, -30}, {200, 100}), "0", 60));
-  gm.carSpeedDisplay = Label(ui, gameplay, "Speed", UiRect::At(anchor::BottomRight, {-30, 720}, {220, 80}), "0");
-  GameObject* distance = &ui.AddEmpty(gameplay, "DropDistance", UiRect::TopBand(40, 180))->gameObject();
+      Label(ui, left, "RemainingPassengers", UiRect::Fill(100, 0, 10, 0), "0", 60));
+  Image* speed = ui.AddImage(gameplay, "SpeedChip", UiRect::At(anchor::BottomRight, {-30, 720}, {200, 130}),
+                             Sprite::FromShape("hud_chip", SpriteShape::RoundedRectangle, Vector2(230, 110), 0.3f), kChip);
+  speed->raycastTarget = false;
+  ui.AddLabel(speed, "Caption", UiRect::TopBand(44, 6), "SPEED", 32, kSoft);
+  gm.carSpeedDisplay = Label(ui, speed, "Speed", UiRect::Fill(0, 6, 0, 44), "0", 56);
+  // Below the hearts (which start 160 units down), so the trip bar never covers them.
+  GameObject* distance = &ui.AddEmpty(gameplay, "DropDistance", UiRect::TopBand(40, 350))->gameObject();
   gm.dropDistanceUIParent = Hidden(distance);
   gm.dropDistanceFill = ui.AddFillBar(distance, "Fill", UiRect::Fill(100, 0, 100, 0), Color::Hex("#2ECC71"));
-  GameObject* prompt = &ui.AddImage(gameplay, "Prompt", UiRect::At(anchor::Top, {0, -260}, {900, 120}), nullptr, kPanel)
+  GameObject* prompt = &ui.AddImage(gameplay, "Prompt", UiRect::At(anchor::Top, {0, -420}, {900, 120}), nullptr, kPanel)
                             ->gameObject();
   gm.promptParent = Hidden(prompt);
   gm.promptText = Label(ui, prompt, "Text", UiRect::Fill(), "");
   gm.checkPointText = Hidden(&Label(ui, gameplay, "CheckPoint", UiRect::At(anchor::Center, {0, 300}, {800, 120}),
                                     "CHECKPOINT", 72)->gameObject());
-  GameObject* health = &ui.AddEmpty(gameplay, "HealthPoints", UiRect::At(anchor::TopLeft, {30, -140}, {400, 70}))
+  GameObject* health = &ui.AddEmpty(gameplay, "HealthPoints", UiRect::At(anchor::TopLeft, {30, -160}, {400, 70}))
                             ->gameObject();
   gm.healthPointContainer = health;
-  GameObject* comment = &ui.AddImage(gameplay, "Comment", UiRect::At(anchor::Top, {0, -420}, {800, 140}), nullptr, kPanel)
+  GameObject* comment = &ui.AddImage(gameplay, "Comment", UiRect::At(anchor::Top, {0, -560}, {860, 160}), nullptr, kPanel)
                              ->gameObject();
   gm.commentTextParent = Hidden(comment);
-  gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(30, 0, 30, 0), "");
+  // A customer's remark can be long: it shrinks to fit its box rather than run out of it.
+  gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(30, 10, 30, 10), "");
+  gm.commentTextDisplay->resizeTextForBestFit = true;
+  gm.commentTextDisplay->resizeTextMinSize = 40;
+  gm.commentTextDisplay->resizeTextMaxSize = 48;
   for (const auto& e : settings.comments.emoji) gm.emoji.push_back(assets::Picture(e, SpriteShape::Circle));
 
   // Home screen.
@@ -367,6 +409,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   GameObject* user = &ui.AddPanel(canvas, "UserPanel", kPanel)->gameObject();
   gm.userPanel = Hidden(user);
   gm.userNameFeild = ui.AddInputField(user, "NameField", UiRect::At(anchor::Center, {0, 100}, {800, 140}), "Your name", SavedKeys::UserNameLimit);
+  if (Graphic* hint = gm.userNameFeild->placeholder.Get()) hint->color = kMuted;  // a hint, still readable
   gm.validationText = Label(ui, user, "Validation", UiRect::At(anchor::Center, {0, -60}, {800, 80}), "", 36);
 
   // Controllers that own UI of their own.
@@ -382,11 +425,19 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
     // Coins: the balance on the home screen and in the HUD, the level's earnings on the win screen,
     // the cash flash, and the two rewarded-ad bonuses.
     CoinSystem* coins = ctl.coins;
-    Image* menuCoins = ui.AddImage(menu, "Coins", UiRect::At(anchor::Top, {0, -40}, {360, 110}),
-                                   assets::Picture("coin", SpriteShape::Circle), kPanel);
-    coins->coinText.emplace_back(Label(ui, menuCoins, "Amount", UiRect::Fill(100, 0, 10, 0), "0", 56));
-    coins->coinText.emplace_back(
-        Label(ui, gameplay, "Coins", UiRect::At(anchor::Top, {0, -40}, {320, 100}), "0", 56));
+    // The balance: a gold coin and the amount on a dark pill, readable over any street.
+    auto counter = [&](GameObject* parent) {
+      Image* pill = ui.AddImage(parent, "Coins", UiRect::At(anchor::Top, {0, -40}, {360, 110}),
+                                Sprite::FromShape("coin_pill", SpriteShape::RoundedRectangle, Vector2(360, 110), 0.5f), kPanel);
+      pill->raycastTarget = false;
+      Image* icon = ui.AddImage(pill, "Icon", UiRect::At(anchor::Left, {14, 0}, {84, 84}),
+                                assets::Picture("coin", SpriteShape::Circle), kWhite);
+      icon->raycastTarget = false;
+      icon->preserveAspect = true;
+      return Label(ui, pill, "Amount", UiRect::Fill(110, 0, 20, 0), "0", 56);
+    };
+    coins->coinText.emplace_back(counter(menu));
+    coins->coinText.emplace_back(counter(gameplay));
     coins->totalEarningText.emplace_back(
         Label(ui, win, "Earnings", UiRect::At(anchor::Center, {0, 200}, {700, 120}), "0", 72));
     GameObject* cash = &ui.AddImage(canvas, "CashAnimation", UiRect::At(anchor::Top, {0, -170}, {220, 220}),

@@ -23,7 +23,6 @@ using namespace scene_style;
 namespace health_scene {
 namespace {
 
-const Color kInk = Color::Hex("#1B2838");
 const Color kHeart = Color::Hex("#E8384F");
 const Color kSlot = Color::Hex("#0E1621B0");
 

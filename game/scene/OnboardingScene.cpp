@@ -32,7 +32,6 @@ using namespace scene_style;
 namespace onboarding_scene {
 namespace {
 
-const Color kSoft = Color::Hex("#AEB6BF");
 const Color kSolid = Color::Hex("#1B2838");
 
 SpritePtr HandPicture() { return scene_assets::Picture("hand", SpriteShape::Circle); }
@@ -349,9 +348,9 @@ OfferWidgets Offer(UiBuilder& ui, UiParent parent, const char* name, float x, co
   w.logo->preserveAspect = true;
   w.logo->raycastTarget = false;
   w.amount = ui.AddLabel(card, "Amount", UiRect::At(anchor::Center, {0, -100}, {400, 90}), "0", 64, kButton);
-  w.claim = Btn(ui, card, "ClaimButton", UiRect::At(anchor::Bottom, {0, 40}, {360, 130}), claimText, 44);
+  w.claim = Btn(ui, card, "ClaimButton", UiRect::At(anchor::Bottom, {0, 30}, {360, 150}), claimText, 44);
   Image* mark = ui.AddImage(card, "Claimed", UiRect::Fill(), nullptr, Color::Hex("#000000A0"));
-  ui.AddLabel(mark, "Text", UiRect::Fill(), "CLAIMED", 64, Color::Hex("#2ECC71"));
+  ui.AddLabel(mark, "Text", UiRect::Fill(), "CLAIMED", 72, Color::Hex("#58D68D"));
   w.claimed = &mark->gameObject();
   w.claimed->SetActive(false);
   return w;
@@ -373,7 +372,9 @@ void BuildDailyReward(const SceneContext& ctx) {
   reward->coinSprite = scene_assets::Picture("coin", SpriteShape::Circle);
 
   OfferWidgets today = Offer(ui, frame, "Today", -235, "TODAY", "CLAIM", Color::Hex("#2C3E50"));
-  OfferWidgets next = Offer(ui, frame, "Tomorrow", 235, "TOMORROW", "CLAIM NOW", Color::Hex("#243447"));
+  // Tomorrow's reward now is paid with a rewarded ad: the control says so.
+  OfferWidgets next = Offer(ui, frame, "Tomorrow", 235, "TOMORROW", "WATCH AD", Color::Hex("#243447"));
+  AddAdBadge(ui, *next.claim);
   reward->displayCurrentDay = {today.day};
   reward->displayNextDay = {next.day};
   reward->coinAmountCurrentDay = today.amount;
@@ -388,7 +389,7 @@ void BuildDailyReward(const SceneContext& ctx) {
   next.claim->onClick.AddListener(reward, [reward] { reward->ClaimByRewardBtn2(); });
 
   Handle<GameObject> panelHandle(panel);
-  Btn(ui, frame, "CloseButton", UiRect::At(anchor::TopRight, {-20, -20}, {110, 110}), "X", 52)
+  Btn(ui, frame, "CloseButton", UiRect::At(anchor::TopRight, {-16, -16}, {140, 140}), "X", 56)
       ->onClick.AddListener(reward, [panelHandle] {
         if (panelHandle) panelHandle->SetActive(false);
       });

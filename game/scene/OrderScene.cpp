@@ -27,24 +27,35 @@ using namespace scene_style;
 namespace order_scene {
 namespace {
 
-const Color kInk = Color::Hex("#1B2838");
-constexpr float kCardWidth = 960, kCardHeight = 210, kCardGap = 16;
+constexpr float kCardWidth = 960, kCardHeight = 300, kCardGap = 16;
 
 // Lays its children out top to bottom in sibling order, the way the board's sort orders them.
 // Cards waiting for their end-of-frame destruction are left out, so a new board takes their place.
 class CardStack : public Component {
  public:
   void LateUpdate() override { Arrange(); }
+  // On screens shorter than a phone's (a 9:16 window) the stack shrinks to fit rather than run
+  // under the NEW ORDERS button.
   void Arrange() {
-    float y = 0;
+    std::vector<RectTransform*> cards;
+    float total = 0;
     for (Transform* child : transform().children()) {
       GameObject& card = child->gameObject();
       if (card.IsPendingDestroy() || !card.activeSelf()) continue;
       auto* rt = card.GetComponent<RectTransform>();
       if (!rt) continue;
+      cards.push_back(rt);
+      total += rt->sizeDelta.y + (cards.size() > 1 ? kCardGap : 0);
+    }
+    auto* own = GetComponent<RectTransform>();
+    float room = own ? own->rect().height : total;
+    float k = total > room && total > 0 ? std::max(0.5f, room / total) : 1.0f;
+    float y = 0;
+    for (RectTransform* rt : cards) {
       rt->anchorMin = rt->anchorMax = rt->pivot = Vector2(0.5f, 1);
       rt->anchoredPosition = Vector2(0, -y);
-      y += rt->sizeDelta.y + kCardGap;
+      rt->transform().localScale = Vector3(k, k, 1);
+      y += (rt->sizeDelta.y + kCardGap) * k;
     }
   }
 };
@@ -70,7 +81,7 @@ const CardLook& Look() {
       CardSprite("card_vip", Color::Hex("#8E44AD"), Color::Hex("#5B2C6F")),
       CardSprite("card_rare", Color::Hex("#F5B041"), Color::Hex("#B9770E")),
       CardSprite("card_need_vehicle", Color::Hex("#BFC9CA"), Color::Hex("#7F8C8D")),
-      CardSprite("price_simple", Color::Hex("#27AE60"), Color::Hex("#1E8449")),
+      CardSprite("price_simple", Color::Hex("#1E8449"), Color::Hex("#145A32")),
       CardSprite("price_vip", Color::Hex("#2C3E50"), Color::Hex("#17202A")),
       CardSprite("price_rare", Color::Hex("#7B241C"), Color::Hex("#4A1410")),
       CardSprite("banner_vip", Color::Hex("#D7BDE2"), Color::Hex("#A569BD")),
@@ -85,8 +96,8 @@ Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::
 
 template <class Fn>
 GameObject* CardButton(UiBuilder& ui, UiParent parent, const char* name, UiRect rect, const char* text, Color color,
-                       const OrderButton* owner, Fn fn) {
-  Button* button = ui.AddButton(parent, name, rect, text, nullptr, color, 36);
+                       const OrderButton* owner, Fn fn, Color labelColor = kInk) {
+  Button* button = ui.AddButton(parent, name, rect, text, nullptr, color, 40, labelColor);
   button->onClick.AddListener(owner, fn);
   return &button->gameObject();
 }
@@ -121,34 +132,44 @@ Prefab CardTemplate() {
     reveal->AddExitTransition("Reveal", "Shown");
     cover->gameObject().SetActive(false);  // revealed by the board, one card after another
 
-    card->passengerImage = ui.AddImage(cover, "Portrait", UiRect::At(anchor::Left, {24, 10}, {150, 150}));
-    card->nameDisplay = Label(ui, cover, "Name", UiRect::At(anchor::TopLeft, {196, -18}, {330, 56}), "", 40, kInk);
-    card->displayOrderInfo =
-        Label(ui, cover, "Job", UiRect::At(anchor::TopLeft, {196, -78}, {330, 50}), "", 34, kInk);
-    card->orderTypeDisplay =
-        Label(ui, cover, "OrderType", UiRect::At(anchor::BottomLeft, {196, 22}, {330, 50}), "", 34, kWhite);
-    card->pickUpImage = ui.AddImage(cover, "JobPicture", UiRect::At(anchor::Center, {40, 20}, {120, 120}));
-    Image* price = ui.AddImage(cover, "PriceCover", UiRect::At(anchor::TopRight, {-90, -22}, {240, 76}), look.normalPriceCover);
+    // Name and job sit on a light plate and the order kind on a dark chip, so they read on the
+    // white, purple and gold cards alike.
+    card->passengerImage = ui.AddImage(cover, "Portrait", UiRect::At(anchor::Left, {24, 0}, {170, 170}));
+    Image* plate = ui.AddImage(cover, "InfoPlate", UiRect::At(anchor::TopLeft, {206, -22}, {290, 160}), nullptr,
+                               Color::Hex("#FFFFFFEB"));
+    plate->raycastTarget = false;
+    card->nameDisplay = Label(ui, plate, "Name", UiRect::At(anchor::TopLeft, {14, -8}, {270, 74}), "", 46, kInk);
+    card->displayOrderInfo = Label(ui, plate, "Job", UiRect::At(anchor::TopLeft, {14, -84}, {270, 64}), "", 40, kInk);
+    Image* chip = ui.AddImage(cover, "OrderTypeChip", UiRect::At(anchor::BottomLeft, {206, 24}, {220, 74}), nullptr, kChip);
+    chip->raycastTarget = false;
+    card->orderTypeDisplay = Label(ui, chip, "OrderType", UiRect::Fill(), "", 38, kWhite, TextAnchor::MiddleCenter);
+    card->pickUpImage = ui.AddImage(cover, "JobPicture", UiRect::At(anchor::Center, {70, 20}, {100, 100}));
+    Image* price = ui.AddImage(cover, "PriceCover", UiRect::At(anchor::TopRight, {-150, -20}, {210, 80}), look.normalPriceCover);
     card->priceCover = price;
-    card->displayPrice = Label(ui, price, "Price", UiRect::Fill(), "0", 44, kWhite, TextAnchor::MiddleCenter);
+    card->displayPrice = Label(ui, price, "Price", UiRect::Fill(), "0", 46, kWhite, TextAnchor::MiddleCenter);
     Image* banner = ui.AddImage(cover, "Banner", UiRect::At(anchor::TopLeft, {8, 8}, {150, 44}), look.vipBanner);
     card->banner = banner;
     banner->gameObject().SetActive(false);
 
-    UiRect accept = UiRect::At(anchor::BottomRight, {-24, 20}, {300, 84});
-    card->normalAcceptBtn = CardButton(ui, cover, "AcceptButton", accept, "ACCEPT", Color::Hex("#2ECC71"), card,
-                                       [card] { card->ActionFree(); });
-    card->rewardedAcceptBtn = CardButton(ui, cover, "AdAcceptButton", accept, "WATCH AD", Color::Hex("#F5B942"), card,
+    UiRect accept = UiRect::At(anchor::BottomRight, {-24, 24}, {320, 140});
+    card->normalAcceptBtn = CardButton(ui, cover, "AcceptButton", accept, "ACCEPT", kGo, card,
+                                       [card] { card->ActionFree(); }, kWhite);
+    card->rewardedAcceptBtn = CardButton(ui, cover, "AdAcceptButton", accept, "WATCH AD", kButton, card,
                                          [card] { card->Action(); });
     card->rewardedAcceptBtn->SetActive(false);
     card->rewardedChangeCarBtn = CardButton(ui, cover, "ChangeVehicleButton", accept, "SWITCH VEHICLE",
-                                            Color::Hex("#3498DB"), card, [card] { card->RewardedChangeVehicleAction(); });
+                                            Color::Hex("#2471A3"), card, [card] { card->RewardedChangeVehicleAction(); },
+                                            kWhite);
     card->rewardedChangeCarBtn->SetActive(false);
-    CardButton(ui, cover, "DeclineButton", UiRect::At(anchor::TopRight, {-10, -14}, {70, 70}), "X",
-               Color::Hex("#E74C3C"), card, [card] { card->Decline(); });
+    for (GameObject* ad : {card->rewardedAcceptBtn.Get(), card->rewardedChangeCarBtn.Get()})
+      AddAdBadge(ui, *ad->GetComponent<Button>());
+    Button* decline = ui.AddButton(cover, "DeclineButton", UiRect::At(anchor::TopRight, {-18, -18}, {84, 84}), "X", nullptr,
+                                   kStop, 40, kWhite);
+    decline->onClick.AddListener(card, [card] { card->Decline(); });
+    EnsureTouchArea(ui, *decline);
 
-    Image* need = ui.AddImage(cover, "NeedVehicle", UiRect::At(anchor::Center, {40, -70}, {260, 50}), nullptr,
-                              Color::Hex("#C0392BE6"));
+    Image* need = ui.AddImage(cover, "NeedVehicle", UiRect::At(anchor::Center, {40, -100}, {300, 60}), nullptr,
+                              Color::Hex("#A93226F2"));
     card->needVehicle = &need->gameObject();
     card->requiredVehicleText = Label(ui, need, "Vehicle", UiRect::Fill(), "", 30, kWhite, TextAnchor::MiddleCenter);
     need->gameObject().SetActive(false);
@@ -192,12 +213,12 @@ void BuildBoard(World& world, GameManger& gm, OrderMassageHandler& board, const 
   // It leaves the home screen's top and bottom rows (coins, settings, shop) free.
   if (auto* rt = panel->GetComponent<RectTransform>()) UiRect::Fill(40, 400, 40, 540).ApplyTo(*rt);
   UiBuilder ui(world);
-  GameObject* container = &ui.AddEmpty(panel, "Orders", UiRect::Fill(30, 150, 30, 150))->gameObject();
+  GameObject* container = &ui.AddEmpty(panel, "Orders", UiRect::Fill(30, 180, 30, 150))->gameObject();
   container->AddComponent<CardStack>();
   board.om_Container = container;
   OrderMassageHandler* handler = &board;
-  Button* refresh = ui.AddButton(panel, "RefreshButton", UiRect::At(anchor::Bottom, {0, 24}, {420, 110}), "NEW ORDERS",
-                                 nullptr, Color::Hex("#F5B942"), 40);
+  Button* refresh = ui.AddButton(panel, "RefreshButton", UiRect::At(anchor::Bottom, {0, 20}, {460, 140}), "NEW ORDERS",
+                                 nullptr, kButton, 44, kInk);
   refresh->onClick.AddListener(handler, [handler] { handler->RefreshButton(); });
 
   // The corner buttons of the home screen go while the player chooses an order.
@@ -209,8 +230,8 @@ void BuildBoard(World& world, GameManger& gm, OrderMassageHandler& board, const 
 void BuildLevelProgress(World& world, GameManger& gm, LevelProgress& progress) {
   UiBuilder ui(world);
   if (GameObject* gameplay = gm.gameplayPanel) {
-    GameObject* bar = &ui.AddImage(gameplay, "LevelProgress", UiRect::At(anchor::Top, {0, -190}, {620, 70}), nullptr,
-                                   Color::Hex("#1B283899"))
+    GameObject* bar = &ui.AddImage(gameplay, "LevelProgress", UiRect::At(anchor::Top, {0, -250}, {620, 70}), nullptr,
+                                   Color::Hex("#1B2838D9"))
                            ->gameObject();
     progress.fillBar.emplace_back(ui.AddFillBar(bar, "Fill", UiRect::Fill(90, 16, 90, 16), Color::Hex("#F5B942")));
     progress.fromLevelText.emplace_back(

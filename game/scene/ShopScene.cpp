@@ -37,6 +37,7 @@ namespace {
 const Color kPanelSolid = Color::Hex("#1B2838");
 const Color kGreen = Color::Hex("#2ECC71");
 const Color kBlue = Color::Hex("#3498DB");
+const Color kDeepBlue = Color::Hex("#1F4E79");  // under white and yellow labels
 const Color kRed = Color::Hex("#E74C3C");
 const Color kClear{0, 0, 0, 0};
 
@@ -236,7 +237,8 @@ SpritePtr TabSprite(const char* name, bool selected) {
   return Sprite::Draw(name, 192, 64, [selected](float u, float v) {
     float d = BoxDistance(u * 3, v, 1.5f, 0.5f, 1.3f, 0.3f) - 0.18f;
     float a = Edge(d / 3);
-    if (!selected) return Color{0.55f, 0.55f, 0.6f, a};
+    // Dimmer than the chosen tab, still light enough for its dark label (6:1).
+    if (!selected) return Color{0.72f, 0.72f, 0.76f, a};
     return Color{1, 1, 1, a};
   });
 }
@@ -417,11 +419,15 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
 
   // Top bar: back, title, balance.
   Image* top = ui.AddImage(panel, "TopBar", UiRect::TopBand(170), nullptr, kPanelSolid);
-  Btn(ui, top, "BackButton", UiRect::At(anchor::Left, {30, 0}, {180, 120}), "BACK", kButton, s,
+  Btn(ui, top, "BackButton", UiRect::At(anchor::Left, {24, 0}, {210, 140}), "BACK", kButton, s,
       [s] { s->GarageController(false); });
   Label(ui, top, "Title", UiRect::At(anchor::Center, {0, 0}, {500, 120}), "GARAGE", 72, kButton);
   Image* coins = ui.AddImage(top, "Coins", UiRect::At(anchor::Right, {-30, 0}, {300, 100}),
-                             scene_assets::Picture("coin", SpriteShape::Circle), kPanel);
+                             Sprite::FromShape("coin_pill", SpriteShape::RoundedRectangle, Vector2(300, 100), 0.5f), kPanel);
+  Image* coinIcon = ui.AddImage(coins, "Icon", UiRect::At(anchor::Left, {10, 0}, {76, 76}),
+                                scene_assets::Picture("coin", SpriteShape::Circle), kWhite);
+  coinIcon->raycastTarget = false;
+  coinIcon->preserveAspect = true;
   if (CoinSystem* c = Find<CoinSystem>(world)) c->coinText.emplace_back(Label(ui, coins, "Amount", UiRect::Fill(90, 0, 10, 0), "0", 52));
 
   // Everything below the turntable's window is solid, so nothing of the home screen shows through.
@@ -438,7 +444,7 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   bar->topSpeed = TopSpeed(gm);
   shop.vehicleCostDispaly = Label(ui, info, "Price", UiRect::At(anchor::BottomLeft, {30, 14}, {560, 60}), "", 44, kButton);
   shop.vehicleCostDispaly->alignment = TextAnchor::MiddleLeft;
-  Button* upgrade = ui.AddButton(info, "UpgradeButton", UiRect::At(anchor::Right, {-30, 0}, {360, 170}), "", nullptr, kBlue);
+  Button* upgrade = ui.AddButton(info, "UpgradeButton", UiRect::At(anchor::Right, {-30, 0}, {360, 170}), "", nullptr, kDeepBlue);
   Label(ui, upgrade, "Caption", UiRect::TopBand(80, 10), "UPGRADE", 44);
   Image* costCoin = ui.AddImage(upgrade, "Coin", UiRect::At(anchor::BottomLeft, {40, 16}, {60, 60}),
                                 scene_assets::Picture("coin", SpriteShape::Circle));
@@ -452,8 +458,9 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   UiRect action = UiRect::At(anchor::Bottom, {0, 730}, {620, 150});
   shop.driveButton = Hidden(&ui.AddButton(panel, "DriveButton", action, "DRIVE", nullptr, kGreen, 64)->gameObject());
   shop.globalBuyButton = Hidden(&ui.AddButton(panel, "BuyButton", action, "BUY", nullptr, kButton, 64)->gameObject());
-  shop.rewardAdBuyButton =
-      Hidden(&ui.AddButton(panel, "RewardAdBuyButton", action, "WATCH AD", nullptr, kBlue, 64)->gameObject());
+  Button* adBuy = ui.AddButton(panel, "RewardAdBuyButton", action, "WATCH AD", nullptr, kBlue, 64);
+  AddAdBadge(ui, *adBuy);
+  shop.rewardAdBuyButton = Hidden(&adBuy->gameObject());
   slot->buyControls = {shop.globalBuyButton, shop.rewardAdBuyButton};
   Image* hand = ui.AddImage(panel, "DriveHand", UiRect::At(anchor::Bottom, {220, 640}, {140, 140}),
                             scene_assets::Picture("hand", SpriteShape::Circle));
@@ -468,9 +475,9 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   SpritePtr normal = TabSprite("shop_tab", false), highlighted = TabSprite("shop_tab_on", true);
   for (int i = 0; i < 3; ++i) {
     Button* tab = ui.AddButton(lower, std::string("Tab") + tabNames[i],
-                               UiRect::At(anchor::TopLeft, {30 + float(i) * 345, -24}, {330, 110}), tabNames[i],
+                               UiRect::At(anchor::TopLeft, {30 + float(i) * 345, -20}, {330, 140}), tabNames[i],
                                normal, kButton, 44);
-    GameObject* page = &ui.AddEmpty(lower, std::string("Page") + tabNames[i], UiRect::Fill(30, 20, 30, 160))->gameObject();
+    GameObject* page = &ui.AddEmpty(lower, std::string("Page") + tabNames[i], UiRect::Fill(30, 20, 30, 180))->gameObject();
     GameObject* grid = &ui.AddEmpty(page, "Grid", UiRect::Fill())->gameObject();
     grid->AddComponent<ButtonGrid>();
     *containers[i] = grid;
@@ -689,7 +696,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
 void BuildCelebration(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, CarShop& shop) {
   GameManger& gm = ctx.gm;
   Image* banner = ui.AddImage(&canvas, "NewCarDriveNotification", UiRect::At(anchor::Center, {0, 420}, {960, 220}),
-                              nullptr, Color::Hex("#27AE60F2"));
+                              nullptr, Color::Hex("#196F3DF2"));
   Label(ui, banner, "Title", UiRect::TopBand(110, 10), "NEW VEHICLE!", 72, kWhite);
   Label(ui, banner, "Text", UiRect::BottomBand(90, 10), "Take it for its first drive", 44, kWhite);
   banner->raycastTarget = false;

@@ -1,7 +1,9 @@
 #include "tools/ui_audit/UiAudit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -79,23 +81,6 @@ bool OnScreen(const Rect& r) {
          r.y + r.height > 0;
 }
 
-struct ControlEntry {
-  std::string path, label;
-  float width = 0, height = 0;  // CSS px
-  bool ok = true;
-};
-struct LabelEntry {
-  std::string path, text;
-  float sizeCss = 0, contrast = 0;
-  bool ok = true;
-};
-struct ScreenEntry {
-  std::string name;
-  int frame = 0;
-  std::vector<ControlEntry> controls;
-  std::vector<LabelEntry> labels;
-};
-
 // What is on screen now, before any measuring.
 struct Look {
   std::string name, key;
@@ -160,10 +145,16 @@ Look LookAt(World& world) {
     if (items[i].alpha * text->color.a < 0.05f) continue;
     Rect r = items[i].screenRect();
     if (!OnScreen(r)) continue;
-    // Covered: a popup, dimmer or button drawn later catches the pointer over its middle.
+    // Covered: a popup, dimmer or button drawn later lies over its middle (one that catches the
+    // pointer, or a picture dark enough to hide it, as the tutorial's dimmer).
     bool covered = false;
-    for (size_t j = i + 1; j < items.size() && !covered; ++j)
-      covered = items[j].graphic->raycastTarget && items[j].blocksRaycasts && items[j].screenRect().Contains(r.center());
+    for (size_t j = i + 1; j < items.size() && !covered; ++j) {
+      const UiDrawItem& above = items[j];
+      if (!above.screenRect().Contains(r.center())) continue;
+      bool blocks = above.graphic->raycastTarget && above.blocksRaycasts;
+      bool hides = dynamic_cast<Image*>(above.graphic) && above.alpha * above.graphic->color.a >= 0.3f;
+      covered = blocks || hides;
+    }
     if (covered) continue;
     look.labels.push_back({text, r, items[i].rootCanvas ? items[i].rootCanvas->scaleFactor() : 1});
     panels.insert(PanelOf(items[i].gameObject->transform().gameObject(), items[i].rootCanvas));
@@ -175,9 +166,104 @@ Look LookAt(World& world) {
   return look;
 }
 
+}  // namespace
+
+struct ScreenMeter::Impl {
+  std::unique_ptr<gfx::EglOffscreenContext> context_;
+  std::unique_ptr<app::WorldPainter> painter_;
+  bool EnsureRenderer(bool& renderOk);
+  std::vector<uint8_t> Paint(World& world);
+};
+
+ScreenMeter::ScreenMeter() : impl_(std::make_unique<Impl>()) {}
+ScreenMeter::~ScreenMeter() = default;
+
+bool ScreenMeter::Impl::EnsureRenderer(bool& renderOk) {
+    if (painter_) return painter_->ready();
+    std::string why;
+    context_ = gfx::EglOffscreenContext::Create(Screen::width(), Screen::height(), &why);
+    painter_ = std::make_unique<app::WorldPainter>();
+    if (!context_) {
+      Debug::LogError("ui audit: no offscreen rendering here (" + why + "); labels are not measured");
+      renderOk = false;
+      return false;
+    }
+    if (!painter_->Initialize(app::ContentDir())) renderOk = false;
+    return painter_->ready();
+  }
+
+std::vector<uint8_t> ScreenMeter::Impl::Paint(World& world) {
+    context_->MakeCurrent();
+    painter_->Paint(world, context_->width(), context_->height());
+    return gfx::ReadPixelsRgba(0, 0, context_->width(), context_->height());
+  }
+
+ScreenEntry ScreenMeter::Measure(World& world, const std::string& picturePath) {
+    Look look = LookAt(world);
+    const float css = kPhoneCssWidth / float(std::max(1, Screen::width()));
+    ScreenEntry screen;
+    screen.name = look.name;
+    for (const auto& c : look.controls) {
+      ControlEntry e;
+      e.path = PathOf(*c.object);
+      if (auto* b = c.object->GetComponent<Button>())
+        if (Text* t = UiBuilder::LabelOf(*b)) e.label = Short(t->visibleText());
+      e.width = c.hit.width * css;
+      e.height = c.hit.height * css;
+      e.ok = e.width >= kMinControlCss - 0.5f && e.height >= kMinControlCss - 0.5f;
+      screen.controls.push_back(e);
+    }
+    if (impl_->EnsureRenderer(renderOk_)) {
+      screen.labelsMeasured = true;
+      std::vector<uint8_t> with = impl_->Paint(world);
+      if (!picturePath.empty()) gfx::WritePngRgba(picturePath, impl_->context_->width(), impl_->context_->height(), with);
+      std::vector<Text*> hidden;
+      for (Text* t : world.FindObjectsOfType<Text>())
+        if (t->enabled()) {
+          t->SetEnabled(false);
+          hidden.push_back(t);
+        }
+      std::vector<uint8_t> without = impl_->Paint(world);
+      for (Text* t : hidden) t->SetEnabled(true);
+      const int w = impl_->context_->width(), h = impl_->context_->height();
+      for (const auto& l : look.labels) {
+        LabelEntry e;
+        e.path = PathOf(l.text->gameObject());
+        e.text = Short(l.text->visibleText());
+        int size = l.text->resizeTextForBestFit ? std::min(l.text->resizeTextMinSize, l.text->resizeTextMaxSize)
+                                                : l.text->fontSize;
+        e.sizeCss = float(size) * l.scale * css;
+        std::vector<float> ratios;
+        int x0 = std::max(0, int(std::floor(l.rect.x))), x1 = std::min(w, int(std::ceil(l.rect.max().x)));
+        int y0 = std::max(0, int(std::floor(l.rect.y))), y1 = std::min(h, int(std::ceil(l.rect.max().y)));
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) {
+            size_t i = size_t(y) * size_t(w) + size_t(x);
+            int d = 0;
+            for (int ch = 0; ch < 3; ++ch) d = std::max(d, std::abs(int(with[i * 4 + ch]) - int(without[i * 4 + ch])));
+            if (d >= kInkThreshold) ratios.push_back(ContrastRatio(Pixel(with, i), Pixel(without, i)));
+          }
+        // The ink: the label's fully covered pixels, not the soft edges of its glyphs.
+        if (ratios.size() < 3) {
+          e.contrast = 1;
+        } else {
+          std::sort(ratios.begin(), ratios.end());
+          e.contrast = ratios[std::min(ratios.size() - 1, size_t(float(ratios.size()) * kInkPercentile))];
+        }
+        float need = e.sizeCss >= kLargeTextCss ? kMinContrastLarge : kMinContrast;
+        e.ok = e.contrast >= need;
+        screen.labels.push_back(e);
+      }
+    }
+    return screen;
+  }
+
+
+namespace {
 class Auditor final : public app::Autoplay {
  public:
-  Auditor(std::unique_ptr<app::Autoplay> bot, std::string path) : bot_(std::move(bot)), path_(std::move(path)) {
+  Auditor(std::unique_ptr<app::Autoplay> bot, std::string path, std::string pictures)
+      : bot_(std::move(bot)), path_(std::move(path)), pictures_(std::move(pictures)) {
     g_running = true;
   }
   ~Auditor() override {
@@ -230,83 +316,22 @@ class Auditor final : public app::Autoplay {
     waitedFrames_ = 0;
   }
 
-  bool EnsureRenderer() {
-    if (painter_) return painter_->ready();
-    std::string why;
-    context_ = gfx::EglOffscreenContext::Create(Screen::width(), Screen::height(), &why);
-    painter_ = std::make_unique<app::WorldPainter>();
-    if (!context_) {
-      Debug::LogError("ui audit: no offscreen rendering here (" + why + "); labels are not measured");
-      renderOk_ = false;
-      return false;
-    }
-    if (!painter_->Initialize(app::ContentDir())) renderOk_ = false;
-    return painter_->ready();
-  }
-
-  std::vector<uint8_t> Paint(World& world) {
-    context_->MakeCurrent();
-    painter_->Paint(world, context_->width(), context_->height());
-    return gfx::ReadPixelsRgba(0, 0, context_->width(), context_->height());
-  }
-
   void Measure(World& world, const Look& look) {
-    const float css = kPhoneCssWidth / float(std::max(1, Screen::width()));
-    ScreenEntry screen;
-    screen.name = look.name;
+    std::string picture;
+    if (!pictures_.empty()) {
+      std::string file = look.name;
+      for (char& c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+      char number[8];
+      std::snprintf(number, sizeof number, "%02zu-", screens_.size() + 1);
+      std::filesystem::create_directories(pictures_);
+      picture = pictures_ + "/" + number + file + ".png";
+    }
+    ScreenEntry screen = meter_.Measure(world, picture);
     screen.frame = frame_;
-    for (const auto& c : look.controls) {
-      ControlEntry e;
-      e.path = PathOf(*c.object);
-      if (auto* b = c.object->GetComponent<Button>())
-        if (Text* t = UiBuilder::LabelOf(*b)) e.label = Short(t->visibleText());
-      e.width = c.hit.width * css;
-      e.height = c.hit.height * css;
-      e.ok = e.width >= kMinControlCss - 0.5f && e.height >= kMinControlCss - 0.5f;
-      misses_ += !e.ok;
-      screen.controls.push_back(e);
-    }
-    if (EnsureRenderer() && !look.labels.empty()) {
-      std::vector<uint8_t> with = Paint(world);
-      std::vector<Text*> hidden;
-      for (Text* t : world.FindObjectsOfType<Text>())
-        if (t->enabled()) {
-          t->SetEnabled(false);
-          hidden.push_back(t);
-        }
-      std::vector<uint8_t> without = Paint(world);
-      for (Text* t : hidden) t->SetEnabled(true);
-      const int w = context_->width(), h = context_->height();
-      for (const auto& l : look.labels) {
-        LabelEntry e;
-        e.path = PathOf(l.text->gameObject());
-        e.text = Short(l.text->visibleText());
-        int size = l.text->resizeTextForBestFit ? std::min(l.text->resizeTextMinSize, l.text->resizeTextMaxSize)
-                                                : l.text->fontSize;
-        e.sizeCss = float(size) * l.scale * css;
-        std::vector<float> ratios;
-        int x0 = std::max(0, int(std::floor(l.rect.x))), x1 = std::min(w, int(std::ceil(l.rect.max().x)));
-        int y0 = std::max(0, int(std::floor(l.rect.y))), y1 = std::min(h, int(std::ceil(l.rect.max().y)));
-        for (int y = y0; y < y1; ++y)
-          for (int x = x0; x < x1; ++x) {
-            size_t i = size_t(y) * size_t(w) + size_t(x);
-            int d = 0;
-            for (int ch = 0; ch < 3; ++ch) d = std::max(d, std::abs(int(with[i * 4 + ch]) - int(without[i * 4 + ch])));
-            if (d >= kInkThreshold) ratios.push_back(ContrastRatio(Pixel(with, i), Pixel(without, i)));
-          }
-        // The ink: the label's fully covered pixels, not the soft edges of its glyphs.
-        if (ratios.size() < 3) {
-          e.contrast = 1;
-        } else {
-          std::sort(ratios.begin(), ratios.end());
-          e.contrast = ratios[std::min(ratios.size() - 1, size_t(float(ratios.size()) * kInkPercentile))];
-        }
-        float need = e.sizeCss >= kLargeTextCss ? kMinContrastLarge : kMinContrast;
-        e.ok = e.contrast >= need;
-        misses_ += !e.ok;
-        screen.labels.push_back(e);
-      }
-    }
+    for (const auto& c : screen.controls) misses_ += !c.ok;
+    for (const auto& l : screen.labels) misses_ += !l.ok;
+    if (!meter_.renderOk()) renderOk_ = false;
     screens_.push_back(std::move(screen));
   }
 
@@ -343,9 +368,8 @@ class Auditor final : public app::Autoplay {
   }
 
   std::unique_ptr<app::Autoplay> bot_;
-  std::string path_;
-  std::unique_ptr<gfx::EglOffscreenContext> context_;
-  std::unique_ptr<app::WorldPainter> painter_;
+  std::string path_, pictures_;
+  ScreenMeter meter_;
   bool renderOk_ = true;
   bool written_ = false;
   int frame_ = 0, misses_ = 0;
@@ -365,8 +389,9 @@ float ContrastRatio(Color a, Color b) {
   return (la + 0.05f) / (lb + 0.05f);
 }
 
-std::unique_ptr<app::Autoplay> MakeUiAudit(std::unique_ptr<app::Autoplay> bot, std::string reportPath) {
-  return std::make_unique<Auditor>(std::move(bot), std::move(reportPath));
+std::unique_ptr<app::Autoplay> MakeUiAudit(std::unique_ptr<app::Autoplay> bot, std::string reportPath,
+                                           std::string picturesDir) {
+  return std::make_unique<Auditor>(std::move(bot), std::move(reportPath), std::move(picturesDir));
 }
 
 bool Running() { return g_running; }

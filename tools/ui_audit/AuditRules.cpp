@@ -1,0 +1,83 @@
+// The audit's own bot rules, for the screens a straight run to three wins never opens: the pause
+// screen, the garage's tabs and the settings panel. Each is visited once, from level 2 on (the
+// tutorial's first level stays as a new player meets it), and left again once the audit has
+// measured what it shows. They only act while an audit runs.
+#include <string>
+
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
+#include "game/economy/CarShop.h"
+#include "game/flow/GameManger.h"
+#include "game/flow/SavedKeys.h"
+#include "game/orders/OrderMassageHandler.h"
+#include "tools/autoplay/BotRules.h"
+#include "tools/ui_audit/UiAudit.h"
+
+namespace {
+bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
+
+const dt::GameObject* Child(const dt::GameObject* panel, const char* path) {
+  dt::Transform* t = panel ? panel->transform().Find(path) : nullptr;
+  return t ? &t->gameObject() : nullptr;
+}
+
+bool PastTutorial() { return dt::PlayerPrefs::GetInt(SavedKeys::LevelProgress, 0) >= 2; }
+
+bool BoardShown() {
+  OrderMassageHandler* board = OrderMassageHandler::instance;
+  return board && Shown(board->om_Parent);
+}
+
+// Above driving (40): pause once while driving, and resume when the pause screen is measured.
+enum class Visit { Due, Open, Done };
+Visit pauseVisit = Visit::Due;
+dt::bot::RegisterRule pauseRule(45, "audit: pause", [](dt::bot::BotActions& bot) {
+  GameManger* gm = GameManger::instance;
+  if (!dt::audit::Running() || !gm || pauseVisit == Visit::Done) return false;
+  if (Shown(gm->levelPausePanel)) {
+    pauseVisit = Visit::Open;
+    if (dt::audit::CurrentScreenMeasured())
+      if (bot.Tap(Child(gm->levelPausePanel.Get(), "ResumeButton"), "audit: leaving the pause screen"))
+        pauseVisit = Visit::Done;
+    return true;
+  }
+  if (pauseVisit == Visit::Open) pauseVisit = Visit::Done;  // it closed some other way
+  if (gm->gameStatus != GameStaus::Gameplay || !PastTutorial() || BoardShown() || !dt::audit::CurrentScreenMeasured())
+    return false;
+  return bot.Tap(Child(gm->gameplayPanel.Get(), "PauseButton"), "audit: pausing to look at the pause screen");
+});
+
+// Over the garage's and the repair rules (55, 56): every tab once, then back home.
+Visit garageVisit = Visit::Due;
+size_t nextTab = 0;
+dt::bot::RegisterRule garageRule(58, "audit: garage", [](dt::bot::BotActions& bot) {
+  GameManger* gm = GameManger::instance;
+  CarShop* shop = CarShop::instance;
+  if (!dt::audit::Running() || !gm || !shop || garageVisit == Visit::Done) return false;
+  if (!Shown(shop->shopPanel)) {
+    if (garageVisit == Visit::Open) {
+      garageVisit = Visit::Done;
+      return false;
+    }
+    if (!Shown(gm->menuPanel) || BoardShown() || !PastTutorial() || !dt::audit::CurrentScreenMeasured()) return false;
+    if (shop->buttonPanelPairs.empty()) return false;  // the garage builds its buttons a second after the start
+    return bot.Tap(gm->carShopButton.Get(), "audit: opening the garage");
+  }
+  garageVisit = Visit::Open;
+  if (!dt::audit::CurrentScreenMeasured() || bot.Waiting()) return true;
+  while (nextTab < shop->buttonPanelPairs.size()) {
+    const ButtonPanelPair& tab = shop->buttonPanelPairs[nextTab];
+    if (!tab.button || Shown(tab.panel)) {
+      ++nextTab;  // on show (and measured): the next one
+      continue;
+    }
+    bot.Tap(&tab.button->gameObject(), "audit: the garage tab " + std::to_string(nextTab + 1));
+    return true;
+  }
+  bot.Tap(Child(shop->shopPanel.Get(), "TopBar/BackButton"), "audit: leaving the garage");
+  return true;
+});
+}  // namespace
