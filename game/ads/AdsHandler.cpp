@@ -84,11 +84,23 @@ Routine AdsHandler::ConnectionWatch() {
   for (;;) {
     co_await WaitUntil([] { return !Online(); });
     Show(noInternet, true);
-    Time::SetTimeScale(0);
+    FreezeForOffline();
     co_await WaitUntil(Online);
     Show(noInternet, false);
-    Time::SetTimeScale(1);
+    ThawAfterOffline();
   }
+}
+
+void AdsHandler::FreezeForOffline() {
+  if (!offlineFreeze_) timeScaleBeforeOffline_ = Time::timeScale();
+  offlineFreeze_ = true;
+  Time::SetTimeScale(0);
+}
+
+void AdsHandler::ThawAfterOffline() {
+  if (!offlineFreeze_) return;  // closed by hand already
+  offlineFreeze_ = false;
+  Time::SetTimeScale(timeScaleBeforeOffline_);
 }
 
 Routine AdsHandler::BannerAtStart() {
@@ -209,7 +221,7 @@ void AdsHandler::BtnEvent_AcceptPrivacyPolicy() {
 }
 
 void AdsHandler::CloseNoInternet() {
-  Time::SetTimeScale(1);
+  ThawAfterOffline();
   Show(noInternet, false);
 }
 

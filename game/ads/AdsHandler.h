@@ -70,6 +70,8 @@ class AdsHandler : public dt::Component {
 
   void Openprivacypolicy();
   void BtnEvent_AcceptPrivacyPolicy();
+  // Closes the no-internet panel and gives back the time scale in force before it (a pause or a
+  // frozen win screen stays frozen).
   void CloseNoInternet();
   void NativeRate();
   void ForceInter() { ShowInterAds(); }
@@ -90,6 +92,10 @@ class AdsHandler : public dt::Component {
   dt::Routine NativeRateRoutine();
   bool SdkReady() const;
   bool adsStarted_ = false;
+  float timeScaleBeforeOffline_ = 1;  // what the no-internet panel's freeze replaced
+  bool offlineFreeze_ = false;        // the panel froze the game and has not given it back yet
+  void FreezeForOffline();
+  void ThawAfterOffline();
 };
 
 // On a panel: the medium rectangle shows while the panel shows.

@@ -207,16 +207,21 @@ void GameManger::TraceLevel(std::string_view event) const {
 // ---------------------------------------------------------------- pause, continue, retry, exit
 
 void GameManger::PausePanelController(bool flag) {
-  All_Panel_Off();
   if (soundManager) soundManager->PlayButtonSound();
+  if (flag == (gameStatus == GameStaus::Pause)) return;  // a second press of the same control
+  All_Panel_Off();
   if (flag) {
+    // A pause may come during the crash's or the win's wait, or a refuel: resuming gives that moment
+    // back as it was, not plain driving.
+    beforePause_ = gameStatus;
+    timeScaleBeforePause_ = Time::timeScale();
     Time::SetTimeScale(0);
     Show(gameplayPanel, false);
     gameStatus = GameStaus::Pause;
   } else {
-    Time::SetTimeScale(1);
+    Time::SetTimeScale(timeScaleBeforePause_);
+    gameStatus = beforePause_;
     Show(gameplayPanel, true);
-    gameStatus = GameStaus::Gameplay;
   }
   Show(levelPausePanel, flag);
 }
@@ -304,6 +309,7 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
 
   co_await WaitForSecondsRealtime(_stay);
 
+  gameStatus = GameStaus::Win;  // a pause during the wait ends under the win screen
   if (soundManager) soundManager->BGM_Volume_Controller(0.03f);
   All_Panel_Off();
   Show(levelWinPanel, flag);
@@ -378,6 +384,7 @@ Routine GameManger::GameOver(bool flag) {
 
   co_await WaitForSecondsRealtime(3);
 
+  gameStatus = GameStaus::Fail;  // a pause during the wait ends under the fail screen
   if (soundManager) soundManager->BGM_Volume_Controller(0.03f);
   if (blast) world.Destroy(blast.Get());
   All_Panel_Off();

@@ -283,6 +283,8 @@ class GameManger : public dt::Component {
 
   int vehicleHpIndex = 0;
   int resetHpCashAmount = 0;
-  bool levelStarting_ = false;  // the level-start animation runs: a second Play must not start another
+  bool levelStarting_ = false;
+  GameStaus beforePause_ = GameStaus::Gameplay;  // the status and time scale a resume gives back
+  float timeScaleBeforePause_ = 1;  // the level-start animation runs: a second Play must not start another
   dt::Coroutine riviveCountdown_;  // the running revive countdown, stopped by a decline or a revive
 };

@@ -98,11 +98,14 @@ Routine FuelStation::FillingFuel() {
     for (auto& bar : progress->fillBar)
       if (bar) bar->fillAmount = 1;
   if (pickPointAnimator) pickPointAnimator->SetBool("isReach", false);
-  // The win belongs to a level still in play: a crash during the filling keeps its fail screen.
-  GameManger* gm = GameManger::instance;
+  // A pause at this moment holds the win back until the game resumes (or the scene goes).
+  Handle<GameManger> gm(GameManger::instance);
+  if (gm && gm->gameStatus == GameStaus::Pause)
+    co_await WaitUntil([gm] { return !gm || gm->gameStatus != GameStaus::Pause; });
   if (!gm) co_return;
-  if (gm->gameStatus != GameStaus::Gameplay) {
-    Debug::LogWarning(Format("Refuelled while the level is not in play (status {0}): no win", int(gm->gameStatus)));
+  // A crash during the filling keeps its fail screen.
+  if (gm->gameStatus == GameStaus::Fail || gm->gameStatus == GameStaus::Win) {
+    Debug::LogWarning(Format("Refuelled while the level is over (status {0}): no win", int(gm->gameStatus)));
     co_return;
   }
   gm->StartCoroutine(gm->LevelWin(true, 1));

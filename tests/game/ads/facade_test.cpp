@@ -165,11 +165,29 @@ TEST_F(AdsTest, LosingTheConnectionStopsTheGameBehindThePanelUntilItReturns) {
   dt::Time::SetTimeScale(0);  // e.g. the player pauses meanwhile
   h().platform().reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   h().Step(2);
-  EXPECT_EQ(dt::Time::timeScale(), 1);
+  EXPECT_EQ(dt::Time::timeScale(), 0) << "the connection coming back does not unpause";
   // And the next loss is seen again.
   h().platform().reachability = NetworkReachability::NotReachable;
   h().Step(2);
   EXPECT_TRUE(facade().noInternet->activeSelf());
+}
+
+// Lost under a frozen screen (the pause panel, the win screen): the game stays frozen after the
+// panel, whether the connection returns or the player closes it.
+TEST_F(AdsTest, TheConnectionPanelGivesBackAFrozenGameFrozen) {
+  for (bool closedByHand : {false, true}) {
+    SCOPED_TRACE(closedByHand ? "closed by hand" : "connection back");
+    BootReady();
+    dt::Time::SetTimeScale(0);
+    h().platform().reachability = NetworkReachability::NotReachable;
+    h().Step(2);
+    ASSERT_TRUE(facade().noInternet->activeSelf());
+    if (closedByHand) facade().CloseNoInternet();
+    h().platform().reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    h().Step(2);
+    EXPECT_FALSE(facade().noInternet->activeSelf());
+    EXPECT_EQ(dt::Time::timeScale(), 0);
+  }
 }
 
 TEST_F(AdsTest, PanelsWithTheRectangleComponentShowItWhileTheyShow) {

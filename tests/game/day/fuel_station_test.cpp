@@ -165,6 +165,25 @@ TEST_F(FuelTest, CrashDuringTheFillingWinsNothing) {
   EXPECT_EQ(Pref(SavedKeys::LevelProgress), 3);
 }
 
+// A pause while the bar fills, resumed before or after the filling ends: the refuel still wins.
+TEST_F(FuelTest, PauseDuringTheFillingStillWins) {
+  for (double pausedFor : {1.0, 8.0}) {
+    SCOPED_TRACE(pausedFor);
+    BootFuelLevel(1000);
+    gm().Play();
+    h().StepSeconds(1.1);
+    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+    station().Start_Fuelling();
+    h().StepSeconds(1);
+    gm().PausePanelController(true);
+    h().StepSeconds(pausedFor);
+    EXPECT_FALSE(Shown(gm().levelWinPanel)) << "no win under the pause panel";
+    gm().PausePanelController(false);
+    ASSERT_TRUE(h().StepUntil([&] { return gm().gameStatus == GameStaus::Win; }, 8));
+    ASSERT_TRUE(h().StepUntil([&] { return Shown(gm().dayCompletePanel); }, 5)) << "the fuel level ends the day";
+  }
+}
+
 TEST_F(FuelTest, TriggerStartsOnlyForTheEmptyVehicle) {
   struct Case {
     const char* name;

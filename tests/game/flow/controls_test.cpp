@@ -139,3 +139,45 @@ TEST_F(FlowTest, RetryReloadsWithOnlyTheStaticsAndTheStoreSurviving) {
   EXPECT_TRUE(Shown(gm().rateUsPanel));
   EXPECT_FALSE(GameManger::isDayComplete);
 }
+
+// A pause during the crash's or the win's wait: resuming gives the moment back, and the screen that
+// follows the wait comes with its own status.
+struct PauseInWaitCase {
+  const char* name;
+  bool win;
+  bool resumeBeforeTheEnd;
+};
+
+class PauseInWaitTest : public FlowTest, public ::testing::WithParamInterface<PauseInWaitCase> {};
+
+TEST_P(PauseInWaitTest, ResumeGivesBackTheStatusOfTheWait) {
+  const PauseInWaitCase& c = GetParam();
+  Boot([] { ReturningPlayer(); });
+  StartLevel();
+  GameStaus ending = c.win ? GameStaus::Win : GameStaus::Fail;
+  if (c.win)
+    gm().StartCoroutine(gm().LevelWin(true, 3));
+  else
+    gm().StartCoroutine(gm().GameOver(true));
+  h().StepSeconds(0.5);
+  GameObject& pause = gm().gameplayPanel->transform().Find("PauseButton")->gameObject();
+  Press(pause);
+  h().StepSeconds(c.resumeBeforeTheEnd ? 0.5 : 3);
+  if (c.resumeBeforeTheEnd) {
+    Press(gm().levelPausePanel->transform().Find("ResumeButton")->gameObject());
+    EXPECT_EQ(gm().gameStatus, ending);
+    h().StepSeconds(3);
+  }
+  EXPECT_EQ(gm().gameStatus, ending);
+  EXPECT_TRUE(Shown(c.win ? gm().levelWinPanel : gm().levelFailPanel));
+  EXPECT_FALSE(Shown(gm().levelPausePanel));
+  EXPECT_FALSE(Shown(gm().gameplayPanel));
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, PauseInWaitTest,
+                         ::testing::Values(PauseInWaitCase{"WinResumed", true, true},
+                                           PauseInWaitCase{"WinStillPaused", true, false},
+                                           PauseInWaitCase{"CrashResumed", false, true},
+                                           PauseInWaitCase{"CrashStillPaused", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
