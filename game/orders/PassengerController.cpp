@@ -142,7 +142,11 @@ Routine PassengerController::Pick_Controller(float stay) {
   }
 
   player = PlayerController::instance;
-  if (player && player->navmeshPathDraw) player->navmeshPathDraw->destination = dropPosition;
+  if (player && player->navmeshPathDraw) {
+    player->navmeshPathDraw->destination = dropPosition;
+    // The drop-off before this ride hid the line: every ride shows it again.
+    player->navmeshPathDraw->gameObject().SetActive(true);
+  }
   Message("Reach Destination", 4);
   StartCoroutine(PassengerMassageController());
 

@@ -216,6 +216,8 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
     int price = card.price;
     ASSERT_EQ(gm().orderAcceptedPrice, price);
     ASSERT_TRUE(Drive([&] { return pc.passengerState == Passenger::Drop && player().isPlayerWait == Player::None; }));
+    EXPECT_TRUE(player().navmeshPathDraw->gameObject().activeInHierarchy()) << "the guide line shows for every ride";
+    EXPECT_EQ(player().navmeshPathDraw->destination, pc.dropPosition);
     int coins = 0, earned = CoinSystem::instance->totalEarningLevel;
     LogCapture log;
     ASSERT_TRUE(DriveToDropOff(k, coins));
