@@ -21,6 +21,6 @@ class BreakLight : public dt::Component {
   dt::Handle<FurnitureManager> furnitureManager;  // trucks only
   dt::Handle<dt::MeshRenderer> vehicleMesh;     // the body, blinked after a revive
 
-  // Every copy that starts takes over the brake lights, whichever copy it is (the wreck included).
+  // The copy placed on the road registers its brake lights with the player vehicle when it starts.
   void Start() override;
 };

@@ -726,7 +726,8 @@ void GameManger::RiviveMe() {
   dummyCar = {};
   Show(levelFailPanel, false);
 
-  CalculatePathDistance(true);
+  // The trip bar comes back only with someone (or something) aboard.
+  CalculatePathDistance(PlayerController::instance && PlayerController::instance->playerState == Player::Occupied);
   if (touchpad) touchpad->gameObject().SetActive(true);
   if (MovementContoller* movement = MovementContoller::instance) {
     if (movement->audioSource) movement->audioSource->Play();

@@ -99,7 +99,7 @@ TEST_F(HealthTest, ReviveGivesThePointBackAndPutsTheVehicleBackOnTheRoad) {
   EXPECT_FALSE(Shown(gm().levelFailPanel));
   EXPECT_TRUE(Shown(gm().gameplayPanel));
   EXPECT_TRUE(gm().touchpad->gameObject().activeInHierarchy());
-  EXPECT_TRUE(Shown(gm().dropDistanceUIParent));
+  EXPECT_FALSE(Shown(gm().dropDistanceUIParent)) << "no trip bar with nothing aboard";
   EXPECT_TRUE(MovementContoller::instance->enabled());
   EXPECT_TRUE(model->activeSelf());
   EXPECT_NEAR(model->transform().localEulerAngles().z, 0, 0.01) << "upright again";
@@ -107,12 +107,31 @@ TEST_F(HealthTest, ReviveGivesThePointBackAndPutsTheVehicleBackOnTheRoad) {
   EXPECT_EQ(look->vehicleMesh->materials, gm().riviveMeshMat) << "the revive glow";
   h().Step();
   EXPECT_FALSE(wreck) << "the wreck is gone";
+  ASSERT_TRUE(look->BreakLightParent);
+  EXPECT_EQ(PlayerController::instance->breakLight.Get(), look->BreakLightParent.Get())
+      << "the brake lights are the vehicle's, not the wreck's";
+  h().PressAt(Harness::CenterOf(gm().touchpad->gameObject()));
+  h().Step(3);
+  EXPECT_FALSE(look->BreakLightParent->activeSelf());
+  h().Release();
+  h().Step();
+  EXPECT_TRUE(look->BreakLightParent->activeSelf()) << "they light up when the pad is let go";
 
   // The countdown no longer runs: the offer never turns into the fail screen.
   h().StepSeconds(3.5);
   EXPECT_FALSE(Shown(gm().failScreen));
   EXPECT_EQ(look->vehicleMesh->materials, own) << "its own look after two seconds";
 
+}
+
+TEST_F(HealthTest, ReviveWithSomeoneAboardBringsTheTripBarBack) {
+  Boot();
+  StartLevel();
+  PlayerController::instance->playerState = Player::Occupied;  // a customer aboard
+  CrashToOffer();
+  EXPECT_FALSE(Shown(gm().dropDistanceUIParent));
+  gm().RiviveMe();
+  EXPECT_TRUE(Shown(gm().dropDistanceUIParent));
 }
 
 TEST_F(HealthTest, ReviveMakesTrafficHarmlessForTwoSeconds) {
