@@ -43,6 +43,9 @@ inline constexpr std::string_view PolicyPopupApear = "PolicyPopupApear";  // str
 inline constexpr std::string_view LevelNo = "LevelNo";                  // read only, never written
 // Ours, beside the keys above: the accepted order of the level in play, as JSON (game/flow/ResumedOrder.h).
 inline constexpr std::string_view ResumeOrder = "ResumeOrder";
+// Ours: the player's sound and vibration choices, int 0/1 (absent: sound on, vibration as the settings say).
+inline constexpr std::string_view SoundOn = "SoundOn";
+inline constexpr std::string_view VibrationOn = "VibrationOn";
 
 // Per-vehicle patterns, filled with the catalogue index.
 inline constexpr std::string_view VehicleHealthPattern = "VehicleHealth{0}";

@@ -1,6 +1,7 @@
 #pragma once
 // Plays the one-shot effects, sets the music volume, mutes everything and drives vibration. One per
-// scene, reached through `instance`. Neither mute nor the vibration setting is saved.
+// scene, reached through `instance`. The player's mute and vibration choices are saved and come back
+// with every scene and every start, and the two buttons show them.
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -20,7 +21,8 @@ class SoundManager : public dt::Component {
   std::vector<dt::AudioClipRef> propHitSound;
   dt::AudioClipRef repairDone;
 
-  void Awake() override;
+  void Awake() override;   // applies the saved choices
+  void Start() override;   // the buttons show them
   void OnDestroy() override;
 
   // Plays `clip` once over whatever the general source plays; nothing without a clip or source.

@@ -181,3 +181,37 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseInWaitTest,
                                            PauseInWaitCase{"CrashResumed", false, true},
                                            PauseInWaitCase{"CrashStillPaused", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The player's choices stay through the next scene load and the next start, and the buttons show
+// them as they are.
+TEST_F(FlowTest, MuteAndVibrationChoicesStayAndShowTruthfully) {
+  Boot([] { ReturningPlayer(); });
+  SoundManager::instance->MuteGame();
+  SoundManager::instance->VibrateController(0);
+  gm().Retry();
+  h().Step(2);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    SoundManager& sm = *SoundManager::instance;
+    EXPECT_EQ(AudioListener::volume(), 0.0f);
+    EXPECT_EQ(gm().muteButton->sprite, gm().soundOffSprite);
+    EXPECT_EQ(sm.vibrateState, SoundState::VibrateOff);
+    EXPECT_EQ(gm().vibrateButton->sprite, gm().vibrateOffSprite);
+    int vibrations = h().platform().vibrations;
+    sm.VibrateController(1);
+    EXPECT_EQ(h().platform().vibrations, vibrations);
+  };
+  check("after a scene load");
+
+  // A new start: the engine's volume is back at full, only the saved keys remember.
+  BootScene([] { ReturningPlayer(); }, 1, {}, [](Harness&) {
+    SetPref(SavedKeys::SoundOn, 0);  // as the store comes back from disk, before the scene exists
+    SetPref(SavedKeys::VibrationOn, 0);
+    AudioListener::SetVolume(1);
+  });
+  check("after a restart");
+  SoundManager::instance->MuteGame();
+  EXPECT_EQ(AudioListener::volume(), 1.0f);
+  EXPECT_EQ(gm().muteButton->sprite, gm().soundOnSprite);
+  EXPECT_EQ(Pref(SavedKeys::SoundOn), 1);
+}
