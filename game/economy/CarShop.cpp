@@ -482,7 +482,7 @@ Routine CarShop::MystryCarDelay() {
   } else {
     Show(gm->simpleClaimRewardButton, false);
     Show(gm->claimRewardButton, true);
-    Show(gm->skipRewardButton, true);
+    Show(gm->skipRewardButton, false);  // the gift is free: there is nothing to decline
     int r = Random::Range(0, 5);
     if (r >= 1 && r <= 3) {
       if (giftImage) {

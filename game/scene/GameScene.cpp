@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/fx/Animator.h"
 #include "engine/fx/BlurEffect.h"
 #include "engine/fx/Camera.h"
@@ -24,6 +25,7 @@
 #include "game/economy/CarShop.h"
 #include "game/economy/CoinSystem.h"
 #include "game/flow/GameManger.h"
+#include "game/flow/ResumedOrder.h"
 #include "game/flow/SavedStateCheck.h"
 #include "game/flow/SoundManager.h"
 #include "game/orders/OrderMassageHandler.h"
@@ -230,6 +232,53 @@ class PadLook : public Component {
   }
 };
 
+// Three times nothing is nothing: the bonus offer shows only on a level that earned coins.
+class EarningsBonus : public Component {
+ public:
+  Handle<GameObject> button;
+  Handle<CoinSystem> coins;
+  void LateUpdate() override {
+    if (button && coins) button->SetActive(coins->totalEarningLevel > 0);
+  }
+};
+
+// A switch's label follows the setting, whichever control changed it.
+class SwitchLabel : public Component {
+ public:
+  Handle<Text> label;
+  bool vibration = false;
+  std::string name;
+  void LateUpdate() override {
+    if (!label) return;
+    bool on = vibration ? SoundManager::instance && SoundManager::instance->vibrateState != SoundState::VibrateOff
+                        : AudioListener::volume() > 0;
+    label->text = name + (on ? ": ON" : ": OFF");
+  }
+};
+
+// The sound and vibration switches, one above the other, centred at y.
+void SoundSwitches(UiBuilder& ui, GameObject* parent, float y) {
+  struct Row {
+    const char* object;
+    const char* name;
+    bool vibration;
+  } rows[] = {{"SoundSwitch", "SOUND", false}, {"VibrationSwitch", "VIBRATION", true}};
+  for (int i = 0; i < 2; ++i) {
+    Button* b = ui.AddButton(parent, rows[i].object, UiRect::At(anchor::Center, {0, y - float(i) * 190}, {620, 160}), "",
+                             nullptr, Color::Hex("#2E4053"), 48, kWhite);
+    auto* look = b->gameObject().AddComponent<SwitchLabel>();
+    look->label = UiBuilder::LabelOf(*b);
+    look->vibration = rows[i].vibration;
+    look->name = rows[i].name;
+    look->LateUpdate();
+    b->onClick.AddListener(b, [vibration = rows[i].vibration] {
+      if (!SoundManager::instance) return;
+      if (vibration) SoundManager::instance->VibrateController(0);
+      else SoundManager::instance->MuteGame();
+    });
+  }
+}
+
 struct Controllers {
   OrderMassageHandler* orders;
   CarShop* shop;
@@ -313,8 +362,9 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
        [g] { g->CameraController(); });
   Bind(Btn(ui, menu, "ExitButton", UiRect::At(anchor::TopRight, {-40, -40}, {150, 150}), "X"), g,
        [g] { g->ExitContoller(0); });
-  Bind(Btn(ui, menu, "PrivacyButton", UiRect::At(anchor::TopRight, {-40, -210}, {150, 150}), "i"), g,
-       [g] { g->PrivacyPolicy(); });
+  // The settings (sound, vibration, the privacy policy) behind the corner button.
+  Button* settingsButton = Btn(ui, menu, "PrivacyButton", UiRect::At(anchor::TopRight, {-40, -210}, {150, 150}), "\u2699");
+  UiBuilder::LabelOf(*settingsButton)->fontSize = 72;
   Button* mute = Btn(ui, menu, "MuteButton", UiRect::At(anchor::TopLeft, {40, -210}, {150, 150}), "");
   gm.soundOnSprite = assets::Picture("sound_on", SpriteShape::Circle);
   gm.soundOffSprite = assets::Picture("sound_off", SpriteShape::Ring);
@@ -381,8 +431,30 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Label(ui, pause, "Title", UiRect::TopBand(160, 300), "PAUSED", 80);
   Bind(Btn(ui, pause, "ResumeButton", UiRect::At(anchor::Center, {0, 100}, {520, 160}), "RESUME"), g,
        [g] { g->PausePanelController(false); });
-  Bind(Btn(ui, pause, "RetryButton", UiRect::At(anchor::Center, {0, -120}, {520, 160}), "RETRY"), g,
+  Bind(Btn(ui, pause, "RetryButton", UiRect::At(anchor::Center, {0, -90}, {520, 160}), "RETRY"), g,
        [g] { g->Retry(); });
+  // Home leaves the level as Retry does (the taken order is dropped), without an interstitial.
+  Bind(Btn(ui, pause, "HomeButton", UiRect::At(anchor::Center, {0, -280}, {520, 160}), "HOME"), g, [g] {
+    Time::SetTimeScale(1);
+    resumed_order::Forget();
+    g->All_Panel_Off();
+    if (g->loadingPanel) g->loadingPanel->SetActive(true);
+    SceneManager::LoadSceneAsync("Game");
+  });
+  SoundSwitches(ui, pause, -520);
+
+  // Settings, from the home screen: sound, vibration and the privacy policy.
+  GameObject* settingsPanel = &ui.AddPanel(canvas, "SettingsPanel", kPanel)->gameObject();
+  Hidden(settingsPanel);
+  Label(ui, settingsPanel, "Title", UiRect::TopBand(160, 300), "SETTINGS", 80);
+  SoundSwitches(ui, settingsPanel, 240);
+  Bind(Btn(ui, settingsPanel, "PrivacyPolicyButton", UiRect::At(anchor::Center, {0, -170}, {620, 160}), "PRIVACY POLICY"),
+       g, [g] { g->PrivacyPolicy(); });
+  Handle<GameObject> settingsHandle(settingsPanel);
+  Bind(Btn(ui, settingsPanel, "CloseButton", UiRect::At(anchor::Center, {0, -380}, {620, 160}), "CLOSE"), g,
+       [settingsHandle] {
+         if (settingsHandle) settingsHandle->SetActive(false);
+       });
 
   GameObject* rate = &ui.AddPanel(canvas, "RateUsPanel", kPanel)->gameObject();
   gm.rateUsPanel = Hidden(rate);
@@ -444,12 +516,24 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
                                     assets::Picture("cash", SpriteShape::Circle), Color::Hex("#F1C40F"))
                             ->gameObject();
     coins->cashAnimate = Hidden(cash);
-    Bind(Btn(ui, menu, "FreeCoinsButton", UiRect::At(anchor::TopRight, {-40, -380}, {150, 150}),
-             "+" + std::to_string(coins->rewardCoinAmount)),
-         coins, [coins] { coins->rewardcoin(); });
-    Bind(Btn(ui, win, "TripleEarningsButton", UiRect::At(anchor::Center, {0, 0}, {520, 160}), "x3 COINS"), coins,
-         [coins] { coins->DoubleEarningReward(); });
+    Button* freeCoins = Btn(ui, menu, "FreeCoinsButton", UiRect::At(anchor::TopRight, {-40, -380}, {150, 150}),
+                            "+" + std::to_string(coins->rewardCoinAmount));
+    Bind(freeCoins, coins, [coins] { coins->rewardcoin(); });
+    AddAdBadge(ui, *freeCoins);
+    Button* triple = Btn(ui, win, "TripleEarningsButton", UiRect::At(anchor::Center, {0, 0}, {520, 160}), "x3 COINS");
+    Bind(triple, coins, [coins] { coins->DoubleEarningReward(); });
+    AddAdBadge(ui, *triple);
+    auto* bonus = win->AddComponent<EarningsBonus>();
+    bonus->button = &triple->gameObject();
+    bonus->coins = coins;
   }
+  if (Transform* t = menu->transform().Find("PrivacyButton"))
+    if (Transform* panel = canvas->transform().Find("SettingsPanel")) {
+      Handle<GameObject> open(&panel->gameObject());
+      Bind(t->gameObject().GetComponent<Button>(), g, [open] {
+        if (open) open->SetActive(true);
+      });
+    }
   {
     GameObject* box = &ui.AddImage(canvas, "ObjectiveBox", UiRect::At(anchor::Top, {0, -600}, {900, 160}), nullptr, kPanel)
                            ->gameObject();

@@ -85,14 +85,17 @@ class SpeedBar : public Component {
   }
 };
 
-// The prompt under the closed gift reads what its picture says.
+// The prompt under the closed gift says what the taps do: each one shakes it, and the tap past the
+// game's limit opens it, so it counts down to that tap.
 class PromptLabel : public Component {
  public:
-  Handle<Image> image;
-  SpritePtr openSprite;
+  Handle<Gift_Panel> gift;
   Handle<Text> label;
   void LateUpdate() override {
-    if (image && label) label->text = image->sprite == openSprite ? "TAP TO OPEN!" : "TAP TO SPIN!";
+    GameManger* gm = GameManger::instance;
+    if (!gift || !label || !gm) return;
+    int left = std::max(1, gm->maxTap + 1 - gift->counter);
+    label->text = left == 1 ? "TAP TO OPEN!" : "TAP " + std::to_string(left) + " TIMES TO OPEN";
   }
 };
 
@@ -635,13 +638,12 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   SpritePtr open = Sprite::FromShape("tap_to_open", SpriteShape::RoundedRectangle, {600, 120}, 0.5f);
   Image* prompt = ui.AddImage(tapPanel, "Prompt", UiRect::At(anchor::Center, {0, -450}, {600, 120}), spin, kButton);
   prompt->raycastTarget = false;
-  Text* promptText = Label(ui, prompt, "Text", UiRect::Fill(), "TAP TO SPIN!", 52, kPanelSolid);
+  Text* promptText = Label(ui, prompt, "Text", UiRect::Fill(), "TAP TO OPEN!", 48, kPanelSolid);
   gift->tapImage = prompt;
   gift->tapToSpin = spin;
   gift->tapToOpen = open;
   auto* follow = prompt->gameObject().AddComponent<PromptLabel>();
-  follow->image = prompt;
-  follow->openSprite = open;
+  follow->gift = gift;
   follow->label = promptText;
 
   // The claim panel: what the gift holds and its buttons. Its middle lets the 3D gift view through.

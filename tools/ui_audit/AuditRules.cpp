@@ -81,3 +81,25 @@ dt::bot::RegisterRule garageRule(58, "audit: garage", [](dt::bot::BotActions& bo
   return true;
 });
 }  // namespace
+
+namespace {
+// Over the garage visit (58): the settings panel once, opened from the home screen's corner.
+Visit settingsVisit = Visit::Due;
+dt::bot::RegisterRule settingsRule(59, "audit: settings", [](dt::bot::BotActions& bot) {
+  GameManger* gm = GameManger::instance;
+  if (!dt::audit::Running() || !gm || settingsVisit == Visit::Done || !gm->menuPanel) return false;
+  dt::Transform* canvas = gm->menuPanel->transform().parent();
+  const dt::GameObject* panel = Child(canvas ? &canvas->gameObject() : nullptr, "SettingsPanel");
+  if (Shown(panel)) {
+    settingsVisit = Visit::Open;
+    if (dt::audit::CurrentScreenMeasured()) bot.Tap(Child(panel, "CloseButton"), "audit: closing the settings");
+    return true;
+  }
+  if (settingsVisit == Visit::Open) {
+    settingsVisit = Visit::Done;
+    return false;
+  }
+  if (!Shown(gm->menuPanel) || BoardShown() || !PastTutorial() || !dt::audit::CurrentScreenMeasured()) return false;
+  return bot.Tap(Child(gm->menuPanel.Get(), "PrivacyButton"), "audit: opening the settings");
+});
+}  // namespace

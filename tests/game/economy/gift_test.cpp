@@ -70,7 +70,7 @@ TEST_F(GiftTest, AFullBarOffersTheVehicleOrCoinsAndDrawsTheNextGift) {
   const auto& locked = shop().lockCarIndex;
   EXPECT_NE(std::find(locked.begin(), locked.end(), Pref(SavedKeys::CarToDisplay)), locked.end());
   EXPECT_FALSE(gm().simpleClaimRewardButton->activeSelf());
-  EXPECT_TRUE(gm().skipRewardButton->activeSelf());
+  EXPECT_FALSE(gm().skipRewardButton->activeSelf()) << "a free gift is not declined";
   bool coins = gm().coinClaimRewardButton->activeSelf();
   EXPECT_NE(coins, gm().claimRewardButton->activeSelf()) << "one claim control or the other";
   EXPECT_EQ(gm().amountDisplay->gameObject().activeSelf(), coins);
