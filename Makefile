@@ -7,7 +7,7 @@ WEB_DIR := web-build
 # Debian's emscripten needs its JavaScript modules found on this path at every optimised link.
 EM_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps build web play test test-web test-asan bench bench-detail clean
+.PHONY: deps build web play test test-web test-asan test-reliability fuzz bench bench-detail clean
 
 deps:
 	@bash scripts/install-deps
@@ -38,6 +38,14 @@ test-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The headless bot killed with SIGKILL at random instants, 300 times on one save folder (some kills
+# inside a save); after each kill the save must open, pass an integrity check, hold the last finished
+# or the in-flight snapshot, and keep the level number from going back. Then every hand-edited save
+# of the table plays a level. `make test` runs six kills and one hand-edited save of each kind.
+test-reliability: build
+	python3 scripts/kill-test --game $(BUILD_DIR)/app/game --kills $(or $(KILLS),300) --slow-save-us 60000
+	python3 scripts/hand-edited-saves --game $(BUILD_DIR)/app/game
 
 # The speed table (bench/README.md): every figure with its goal, measured in one run.
 bench: build

@@ -1,5 +1,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -47,10 +49,50 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
   return a == b;
 }
 
+// A fingerprint of a whole snapshot for the trace, so that a kill test can tell which snapshot a
+// file holds: FNV-1a over "key\x1fkind\x1fvalue\x1e" per entry in key order; ints in decimal, floats
+// as printf's %.9g of the value ("nan" for any NaN), text as it is.
+std::string Digest(const PrefMap& values) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+  };
+  for (const auto& [key, value] : values) {
+    mix(key);
+    mix("\x1f");
+    if (auto* i = std::get_if<int32_t>(&value)) {
+      mix("0\x1f");
+      mix(std::to_string(*i));
+    } else if (auto* f = std::get_if<float>(&value)) {
+      char buf[64];
+      if (std::isnan(*f)) std::snprintf(buf, sizeof buf, "nan");
+      else std::snprintf(buf, sizeof buf, "%.9g", double(*f));
+      mix("1\x1f");
+      mix(buf);
+    } else {
+      mix("2\x1f");
+      mix(std::get<std::string>(value));
+    }
+    mix("\x1e");
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
 bool Flush() {
   Store& s = S();
   if (!s.backend || !s.dirty) return true;
+  std::string digest;
+  if (Trace::IsOpen()) {
+    digest = Digest(s.values);
+    Trace::Event("prefsSave", {{"phase", "begin"}, {"digest", digest}});
+  }
   if (!s.backend->Save(s.values)) return false;
+  if (!digest.empty()) Trace::Event("prefsSave", {{"phase", "end"}, {"digest", digest}});
   s.dirty = false;
   return true;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/prefs/SaveLocation.h"
 
 #include <pwd.h>
@@ -114,7 +115,14 @@ std::string SaveLocation::FlagFromArgs(int argc, const char* const* argv) {
 
 std::unique_ptr<PrefsBackend> SaveLocation::MakeBackend(std::string_view cliOverride) {
 #ifdef DT_HAVE_SQLITE
-  if (auto where = Resolve(cliOverride)) return std::make_unique<SqlitePrefsBackend>(where->file);
+  if (auto where = Resolve(cliOverride)) {
+    auto backend = std::make_unique<SqlitePrefsBackend>(where->file);
+    // The kill test (scripts/kill-test) widens the moment between a finished new file and its
+    // rename, so that its kills land inside saves too.
+    if (const char* slow = std::getenv("DT_TEST_SLOW_SAVE_US"); slow && *slow)
+      backend->SlowSaveForTesting(std::clamp(std::atoi(slow), 0, 1000000));
+    return backend;
+  }
   Debug::LogWarning("preferences are kept in memory only: progress will not outlive this run");
 #else
   (void)cliOverride;

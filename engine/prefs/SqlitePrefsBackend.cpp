@@ -367,7 +367,9 @@ bool SqlitePrefsBackend::Save(const PrefMap& entries) {
     if (sqlite3_prepare_v2(d.db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &ins.stmt, nullptr) !=
         SQLITE_OK)
       return fail(d.Error());
+    size_t written = 0;
     for (auto& [key, value] : entries) {
+      if (slowSync_ && written++ == entries.size() / 2) ::usleep(useconds_t(slowSync_ / 2));
       sqlite3_reset(ins.stmt);
       sqlite3_bind_text(ins.stmt, 1, key.data(), int(key.size()), SQLITE_STATIC);
       if (auto* i = std::get_if<int32_t>(&value)) {
@@ -394,7 +396,7 @@ bool SqlitePrefsBackend::Save(const PrefMap& entries) {
     Debug::LogWarning("the preferences were not saved to " + path_ + ": stopped before the rename (test)");
     return false;  // the synced new file stays behind, as after a crash
   }
-  if (slowSync_) ::usleep(useconds_t(slowSync_));
+  if (slowSync_) ::usleep(useconds_t(slowSync_ - slowSync_ / 2));
   // The save being replaced stays beside the new one, so that a file damaged later falls back to it
   // rather than to a first run. Linked, not copied: the live file is never written in place, so the
   // two names share one unchanging file until the rename below.

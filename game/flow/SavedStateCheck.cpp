@@ -109,7 +109,16 @@ int BringIntoRange(const content::GameContent& c) {
   const auto& cars = c.vehicles.cars;
   if (!cars.empty()) {
     const int32_t last = int32_t(cars.size()) - 1;
-    k.Int(SavedKeys::PlayerCar, 0, last);
+    // The driven vehicle: one in the catalogue that the player owns, or vehicle 0, which every
+    // player owns; a vehicle the garage cannot select leaves the player driving nothing.
+    if (PlayerPrefs::HasKey(SavedKeys::PlayerCar)) {
+      int32_t car = PlayerPrefs::GetInt(SavedKeys::PlayerCar);
+      bool owned = car == 0 || (car > 0 && car <= last && PlayerPrefs::GetInt(SavedKeys::UnlockCar(car)) == 1);
+      if (!owned) {
+        PlayerPrefs::SetInt(SavedKeys::PlayerCar, 0);
+        k.Warn(SavedKeys::PlayerCar, std::to_string(car) + (car > 0 && car <= last ? " (not owned)" : ""), "0");
+      }
+    }
     k.Int(SavedKeys::CarToDisplay, 0, last);
     k.Int(SavedKeys::DisplayingCar, 0, last);
   }

@@ -78,8 +78,8 @@ float Scooter(const GameManger& gm) { return gm.vehicleData[size_t(VehicleTypes:
 
 TEST_F(SavedValuesTest, EachOutOfRangeValueIsBroughtIntoRangeWithOneWarningNamingTheKey) {
   const BadValue cases[] = {
-      {"vehicle index past the catalogue", std::string(SavedKeys::PlayerCar), int32_t(99),
-       [](const GameManger& gm) { return Int(LastCar(gm)); }},
+      {"vehicle index past the catalogue", std::string(SavedKeys::PlayerCar), int32_t(99), [](auto&) { return Int(0); }},
+      {"a vehicle the player does not own", std::string(SavedKeys::PlayerCar), int32_t(2), [](auto&) { return Int(0); }},
       {"negative vehicle index", std::string(SavedKeys::PlayerCar), int32_t(-1), [](auto&) { return Int(0); }},
       {"gift target past the catalogue", std::string(SavedKeys::CarToDisplay), int32_t(1000),
        [](const GameManger& gm) { return Int(LastCar(gm)); }},
