@@ -223,9 +223,15 @@ Routine PassengerController::Drop_Controller(float stay) {
     }
   }
 
+  Rate();
+}
+
+void PassengerController::Rate() {
+  if (rated_) return;
+  rated_ = true;
   int stars = Random::Range(3, 6);
   Debug::Log(Format("Customer rating: {0} stars", stars));
-  if ((gm = GameManger::instance)) gm->UpdateCustomerRatingUI(stars);
+  if (GameManger* gm = GameManger::instance) gm->UpdateCustomerRatingUI(stars);
   if (emojiImage && !happyFace.empty()) emojiImage->sprite = happyFace[size_t(Random::Range(0, int(happyFace.size())))];
   Show(emojiCanvas, true);
 }

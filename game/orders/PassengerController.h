@@ -60,6 +60,9 @@ class PassengerController : public dt::Component {
   dt::Routine Pick_Controller(float stay);
   // The drop-off sequence: the customer gets out or the load is unloaded, then the rating.
   dt::Routine Drop_Controller(float stay);
+  // The customer's stars and face, once per drop-off: at its end, or at once for the level's last
+  // customer, whose win screen would otherwise cover them.
+  void Rate();
   // Walks passengerModel from StartPosition to within 0.5 units of Target at `speed`, facing it.
   dt::Routine PassengerMove(dt::Handle<dt::GameObject> Target, dt::Handle<dt::GameObject> StartPosition);
   // One of the customer's lines, 5 seconds from now, for 3 seconds.
@@ -69,6 +72,7 @@ class PassengerController : public dt::Component {
 
  private:
   int characterIndex_ = -1;  // the character made at start, repeated on the copy at the destination
+  bool rated_ = false;       // this customer was rated
 };
 
 // The vehicle model in use, or null.

@@ -75,6 +75,7 @@ void DropPassenger::OnTriggerEnter(Collider& other) {
   gm->totalDropPassenger += 1;
   if (gm->tempPassagerNumber > 0) gm->tempPassagerNumber -= 1;
   if (gm->CheckRemainingPassanger()) {
+    passenger->Rate();
     gm->StartCoroutine(gm->LevelWin(true, 3));
   } else if (OrderMassageHandler* board = OrderMassageHandler::instance) {
     board->StartCoroutine(board->DisplayOrders(3));

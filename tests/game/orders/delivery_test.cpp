@@ -249,6 +249,11 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
       EXPECT_TRUE(gm().passengers[1]->activeSelf());
     } else {
       EXPECT_EQ(gm().gameStatus, GameStaus::Win) << "the last drop-off wins at once";
+      // The win screen would cover a rating that comes later: the last customer rates at once.
+      EXPECT_GE(RatingIn(log), 3);
+      h().StepSeconds(0.45);
+      EXPECT_GE(StarsLit(), 2) << "the stars light before the win screen";
+      EXPECT_FALSE(Shown(gm().levelWinPanel));
       double win = TimeOf([] { return Shown(gm().levelWinPanel); }, 5);
       EXPECT_NEAR(win - dropped, 3.0, kFrame + 1e-6);
       EXPECT_EQ(progress.winLevel->text, "Level 5 Completed") << "the level won, though saved before the screen is seen";
@@ -268,6 +273,7 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
     EXPECT_LE(stars, 5);
     EXPECT_TRUE(pc.emojiCanvas->activeSelf());
     EXPECT_NE(pc.emojiImage->sprite, nullptr);
+    if (k == 1) continue;  // rated at the drop-off, above
     h().StepSeconds(0.45);
     EXPECT_EQ(StarsLit(), int(0.45 * stars) + 1) << "one star every 1/" << stars << " s";
     h().StepSeconds(0.6);
