@@ -17,6 +17,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "game/content/ContentTypes.h"
+#include "game/driving/CarWheelRotate.h"
 #include "game/driving/RotateMe.h"
 #include "game/world/CustomerFigure.h"
 #include "game/world/TownModels.h"
@@ -83,13 +84,38 @@ CarShape ShapeOf(std::string_view name) {
   return {};
 }
 
-void Wheels(Shapes& s, float halfTrack, float frontZ, float rearZ, float r) {
-  const Color tyre = Color::Hex("#202226"), hub = Color::Hex("#B8BCC2");
-  const Quaternion axle = math::Euler(0, 0, 90);
-  for (float z : {frontZ, rearZ})
+constexpr float kTrafficWheelRadius = 0.36f;
+
+// One wheel about its own centre, the axle along x, so that spinning the wheel's object about its
+// x rolls it.
+MeshRef TrafficWheelMesh() {
+  return Cached("traffic_wheel", [] {
+    const Color tyre = Color::Hex("#202226"), hub = Color::Hex("#B8BCC2");
+    const Quaternion axle = math::Euler(0, 0, 90);
+    const float r = kTrafficWheelRadius;
+    Shapes s;
+    s.Add(Mesh::Cylinder(r, 0.28f, 10), ComposeTRS(Vector3(0), axle), tyre);
+    s.Add(Mesh::Cylinder(r * 0.5f, 0.3f, 6), ComposeTRS(Vector3(0), axle), hub);
+    // Two spokes across the hub, so the turning shows.
+    s.Box(Vector3(0.16f, 0, 0), Vector3(0.02f, r * 1.5f, 0.08f), hub);
+    s.Box(Vector3(-0.16f, 0, 0), Vector3(0.02f, 0.08f, r * 1.5f), hub);
+    return s.Build("traffic_wheel");
+  });
+}
+
+// The wheels as objects of their own under the car, turned by a spinner the whole time.
+void AddTrafficWheels(GameObject& root, const CarShape& c) {
+  const float halfTrack = c.width * 0.5f - 0.1f, halfL = c.length * 0.5f, r = kTrafficWheelRadius;
+  auto* spin = root.AddComponent<CarWheelRotate>();
+  spin->isPlayerCar = false;
+  spin->leftWheelRotation = spin->rightWheelRotation = Vector3(20, 0, 0);
+  spin->speed = 40;
+  for (float z : {halfL - 0.9f, -halfL + 0.9f})
     for (float x : {-halfTrack, halfTrack}) {
-      s.Add(Mesh::Cylinder(r, 0.28f, 10), ComposeTRS(Vector3(x, r, z), axle), tyre);
-      s.Add(Mesh::Cylinder(r * 0.5f, 0.3f, 6), ComposeTRS(Vector3(x, r, z), axle), hub);
+      GameObject* wheel = root.world().CreateGameObject(x < 0 ? "WheelLeft" : "WheelRight", &root.transform());
+      wheel->transform().localPosition = Vector3(x, r, z);
+      AddMesh(*wheel, TrafficWheelMesh(), {town::TownMaterial()});
+      (x < 0 ? spin->leftWheel : spin->rightWheel).emplace_back(wheel);
     }
 }
 
@@ -107,7 +133,7 @@ MeshRef CarMesh(std::string_view name) {
     const Color paint = c.kind == CarKind::Taxi && !Has(name, "black") && !Has(name, "white") ? Color::Hex("#F5C518")
                                                                                                : PaintOf(name);
     const Color glass = Shade(pal::kGlass, 0.55f), trim = Color::Hex("#2A2C31");
-    const float w = c.width, l = c.length, halfL = l * 0.5f, r = 0.36f;
+    const float w = c.width, l = c.length, halfL = l * 0.5f;
     Shapes s;
     // Lower body with bumpers.
     s.Box(Vector3(0, 0.62f, 0), Vector3(w, 0.62f, l - 0.2f), paint);
@@ -145,7 +171,7 @@ MeshRef CarMesh(std::string_view name) {
         break;
     }
     Lights(s, w, halfL, 0.72f);
-    Wheels(s, w * 0.5f - 0.1f, halfL - 0.9f, -halfL + 0.9f, r);
+    // The wheels are objects of their own (AddTrafficWheels), so they can turn.
     return s.Build(std::string(name));
   });
 }
@@ -284,6 +310,7 @@ Prefab TrafficCarPrefab(std::string_view name) {
     auto* box = root.AddComponent<BoxCollider>();
     box->size = Vector3(c.width, c.height, c.length);
     box->center = Vector3(0, c.height * 0.5f, 0);
+    AddTrafficWheels(root, c);
   });
 }
 

@@ -1,11 +1,16 @@
 // Hurdles in the real scene: what a hit does, when a hit counts, and traffic waiting for what is ahead.
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
+#include "engine/fx/MeshRenderer.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplineAnimate.h"
 #include "engine/spline/SplineContainer.h"
+#include "game/driving/CarWheelRotate.h"
 #include "hazards_fixture.h"
 
 using namespace dt;
@@ -226,5 +231,26 @@ TEST_F(HazardSceneTest, TrafficOnEveryShippedLevelKeepsMovingEndToEnd) {
       EXPECT_LT(c.low, 1.0f) << c.car->gameObject().name << " never got back to its start";
       EXPECT_GT(c.high, c.length - 1.0f) << c.car->gameObject().name << " never reached its end";
     }
+  }
+}
+
+// A traffic car's wheels turn whatever the car does: driving, waiting, and in a frozen game.
+TEST_F(HazardSceneTest, TrafficCarWheelsAlwaysTurn) {
+  Boot();
+  Hurdle* car = Find(false, false);
+  ASSERT_TRUE(car && car->instantiatedCar);
+  auto* spin = car->instantiatedCar->GetComponent<CarWheelRotate>();
+  ASSERT_TRUE(spin) << "a traffic model has its wheel spinner";
+  ASSERT_EQ(spin->leftWheel.size() + spin->rightWheel.size(), 4u);
+  GameObject& wheel = *spin->leftWheel[0];
+  ASSERT_TRUE(wheel.transform().IsChildOf(car->instantiatedCar->transform()));
+  ASSERT_TRUE(wheel.GetComponent<MeshRenderer>()) << "the wheel is drawn on its own, not baked into the body";
+  for (const char* when : {"driving", "waiting", "frozen"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "waiting") car->spline->SetEnabled(false);
+    if (std::string(when) == "frozen") Time::SetTimeScale(0);
+    const Quaternion before = wheel.transform().localRotation;
+    h().Step(3);
+    EXPECT_LT(std::abs(glm::dot(before, wheel.transform().localRotation)), 0.9999f);
   }
 }
