@@ -209,7 +209,7 @@ void BuildReviveOffer(UiBuilder& ui, GameManger& gm) {
   adTag->raycastTarget = false;
   Label(ui, adTag, "Text", UiRect::Fill(), "AD", 32, kButton);
   revive->onClick.AddListener(g, [g] { g->ReviveByRewardAD(); });
-  Button* decline = ui.AddButton(offer, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 250}, {420, 110}),
+  Button* decline = ui.AddButton(offer, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 240}, {460, 140}),
                                  "NO, THANKS", nullptr, Color{1, 1, 1, 0.12f}, 40, kWhite);
   decline->onClick.AddListener(g, [g] { g->ShutDownRivive(); });
 }

@@ -9,7 +9,8 @@ if(NOT EXISTS ${WORK}/report.md)
 endif()
 file(READ ${WORK}/report.md report)
 foreach(screen PrivacyPolicyPopup UserPanel WelcomePanel OrderBoard GameplayPanel LevelWinPanel CarClaimPanel
-               MenuPanel ShopPanel DailyRewardPanel LevelPausePanel DaySummaryPanel FullscreenAd)
+               MenuPanel SettingsPanel ShopPanel DailyRewardPanel LevelPausePanel LevelFailPanel DaySummaryPanel
+               FullscreenAd)
   if(NOT report MATCHES "\n## [^\n]*${screen}")
     message(FATAL_ERROR "the audit never reached ${screen}\n${out}")
   endif()

@@ -1,5 +1,6 @@
 // The audit's own bot rules, for the screens a straight run to three wins never opens: the pause
-// screen, the garage's tabs and the settings panel. Each is visited once, from level 2 on (the
+// screen, the garage's tabs, the settings panel, and a crash (the revive offer and the fail
+// screen). Each is visited once, from level 2 on (the
 // tutorial's first level stays as a new player meets it), and left again once the audit has
 // measured what it shows. They only act while an audit runs.
 #include <string>
@@ -101,5 +102,24 @@ dt::bot::RegisterRule settingsRule(59, "audit: settings", [](dt::bot::BotActions
   }
   if (!Shown(gm->menuPanel) || BoardShown() || !PastTutorial() || !dt::audit::CurrentScreenMeasured()) return false;
   return bot.Tap(Child(gm->menuPanel.Get(), "PrivacyButton"), "audit: opening the settings");
+});
+}  // namespace
+
+namespace {
+// Over the bot's careful driving (45): once the pause screen has been seen, drive on into the
+// crossing traffic a single time, so the revive offer and the fail screen are measured too. The bot's
+// own rules then decline the offer and retry the level. A level with nothing in the way is simply won,
+// and the next one tried.
+Visit crashVisit = Visit::Due;
+dt::bot::RegisterRule crashRule(46, "audit: crash", [](dt::bot::BotActions& bot) {
+  GameManger* gm = GameManger::instance;
+  if (!dt::audit::Running() || !gm || pauseVisit != Visit::Done || crashVisit == Visit::Done) return false;
+  if (Shown(gm->rivivePanel) || Shown(gm->failScreen)) {
+    crashVisit = Visit::Done;  // crashed: the bot goes on as ever
+    return false;
+  }
+  if (gm->gameStatus != GameStaus::Gameplay || BoardShown() || !gm->touchpad) return false;
+  crashVisit = Visit::Open;
+  return bot.Hold(&gm->touchpad->gameObject(), "audit: driving on through the traffic");
 });
 }  // namespace
