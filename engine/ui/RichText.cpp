@@ -56,9 +56,10 @@ struct Tag {
   float scale = 1;
 };
 
-// Sizes beyond these are typing accidents, not styles.
-constexpr float kMaxPercent = 1000;
-constexpr float kMaxAbsolute = 1000;
+// Sizes beyond these are typing accidents, not styles; below the minimum a run would shrink to
+// nothing readable (and a text of them could hide anything inside a label).
+constexpr float kMinPercent = 10, kMaxPercent = 1000;
+constexpr float kMinAbsolute = 4, kMaxAbsolute = 1000;
 
 std::optional<Tag> ReadTag(std::string_view body, float baseSize) {
   if (EqualsNoCase(body, "b")) return Tag{TagKind::Bold, Color{}, 1};
@@ -79,7 +80,8 @@ std::optional<Tag> ReadTag(std::string_view body, float baseSize) {
   if (EqualsNoCase(name, "size")) {
     bool percent = !value.empty() && value.back() == '%';
     auto n = ParseNumber(percent ? value.substr(0, value.size() - 1) : value);
-    if (!n || !(*n > 0) || *n > (percent ? kMaxPercent : kMaxAbsolute)) return std::nullopt;
+    if (!n || !(*n >= (percent ? kMinPercent : kMinAbsolute)) || *n > (percent ? kMaxPercent : kMaxAbsolute))
+      return std::nullopt;
     Tag t{TagKind::Size, Color{}, 1};
     t.scale = percent ? *n / 100.0f : (baseSize > 0 ? *n / baseSize : 1.0f);
     return t;

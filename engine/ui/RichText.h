@@ -1,5 +1,6 @@
 #pragma once
-// The rich-text markup of labels: <color=#RRGGBB>, <color=#RRGGBBAA>, <size=N%>, <size=N>, <b>, <i>
+// The rich-text markup of labels: <color=#RRGGBB>, <color=#RRGGBBAA>, <size=N%> (10 to 1000),
+// <size=N> (4 to 1000), <b>, <i>
 // and their closings; &lt; &gt; &amp; stand for < > &. Anything else that looks like a tag, a
 // closing tag with nothing open, or a tag with a bad value is shown as written, never dropped.
 // Player-typed text goes through Escape before it is put into a rich label, so it cannot style the

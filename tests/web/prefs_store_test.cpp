@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "engine/core/Log.h"
@@ -175,16 +176,45 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"Array", "[1,2]", "not a JSON object"},
         BrokenCase{"OtherFormat", R"({"format":"other","version":1,"entries":{}})", "not a saved game"},
         BrokenCase{"OtherVersion", R"({"format":"delivery-town-prefs","version":2,"entries":{}})", "another layout version"},
-        BrokenCase{"NoEntries", R"({"format":"delivery-town-prefs","version":1})", "no entries"},
-        BrokenCase{"IntTooLarge", R"({"format":"delivery-town-prefs","version":1,"entries":{"coin":{"i":2147483648}}})", "32-bit"},
-        BrokenCase{"IntHuge", R"({"format":"delivery-town-prefs","version":1,"entries":{"coin":{"i":18446744073709551615}}})", "32-bit"},
-        BrokenCase{"IntFraction", R"({"format":"delivery-town-prefs","version":1,"entries":{"coin":{"i":1.5}}})", "whole number"},
-        BrokenCase{"FloatTooLarge", R"({"format":"delivery-town-prefs","version":1,"entries":{"x":{"f":1e39}}})", "float range"},
-        BrokenCase{"FloatWord", R"({"format":"delivery-town-prefs","version":1,"entries":{"x":{"f":"big"}}})", "not a number"},
-        BrokenCase{"TextNumber", R"({"format":"delivery-town-prefs","version":1,"entries":{"n":{"s":3}}})", "not text"},
-        BrokenCase{"UnknownKind", R"({"format":"delivery-town-prefs","version":1,"entries":{"n":{"b":true}}})", "unknown kind"},
-        BrokenCase{"TwoKinds", R"({"format":"delivery-town-prefs","version":1,"entries":{"n":{"i":1,"s":"a"}}})", "one tagged value"}),
+        BrokenCase{"NoEntries", R"({"format":"delivery-town-prefs","version":1})", "no entries"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An entry the store could not have written costs only itself: the rest of the save loads.
+TEST_F(WebPrefsTest, OneBadEntryCostsOnlyThatEntry) {
+  const struct {
+    const char* name;
+    const char* entry;
+    std::optional<PrefValue> kept;  // nullopt: dropped
+  } cases[] = {
+      {"int too large", R"({"i":2147483648})", PrefValue(std::numeric_limits<int32_t>::max())},
+      {"int beyond 64 bits", R"({"i":18446744073709551615})", PrefValue(std::numeric_limits<int32_t>::max())},
+      {"int too small", R"({"i":-9000000000})", PrefValue(std::numeric_limits<int32_t>::min())},
+      {"float too large", R"({"f":1e39})", PrefValue(std::numeric_limits<float>::max())},
+      {"int with a fraction", R"({"i":1.5})", std::nullopt},
+      {"float as a word", R"({"f":"big"})", std::nullopt},
+      {"text as a number", R"({"s":3})", std::nullopt},
+      {"unknown kind", R"({"b":true})", std::nullopt},
+      {"two kinds", R"({"i":1,"s":"a"})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_->items["prefs"] = std::string(R"({"format":"delivery-town-prefs","version":1,"entries":{"level":{"i":7},)") +
+                            R"("bad":)" + c.entry + R"(,"name":{"s":"Ann"}}})";
+    LogCapture log;
+    PrefMap loaded = Backend(data_)->Load();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.lines()[0].text.find("\"bad\""), std::string::npos) << log.lines()[0].text;
+    EXPECT_EQ(loaded.at("level"), PrefValue(int32_t(7)));
+    EXPECT_EQ(loaded.at("name"), PrefValue(std::string("Ann")));
+    if (c.kept) {
+      EXPECT_EQ(loaded.at("bad"), *c.kept);
+    } else {
+      EXPECT_EQ(loaded.count("bad"), 0u);
+    }
+    for (const auto& [key, value] : data_->items) EXPECT_EQ(key.find(".broken-"), std::string::npos) << key;
+  }
+}
 
 TEST_F(WebPrefsTest, BrokenSaveThatCannotBeCopiedIsNeverOverwritten) {
   data_->items["prefs"] = "garbage";

@@ -44,7 +44,9 @@ std::optional<PrefMap> Unusable(std::string* why, std::string text) {
   return std::nullopt;
 }
 
-bool DecodeValue(const std::string& key, const json& v, PrefValue& out, std::string* why) {
+// False (with `why`) for a value that cannot be read at all; a value brought to the edge of its
+// kind's range is returned with `repaired` saying what was wrong.
+bool DecodeValue(const std::string& key, const json& v, PrefValue& out, std::string* why, std::string* repaired) {
   const std::string name = "the value of \"" + utf8::ForLog(key, 60) + "\"";
   if (!v.is_object() || v.size() != 1) return Fail(why, name + " is not one tagged value");
   auto it = v.begin();
@@ -52,13 +54,18 @@ bool DecodeValue(const std::string& key, const json& v, PrefValue& out, std::str
   const json& x = it.value();
   if (tag == "i") {
     if (!x.is_number_integer()) return Fail(why, name + " is not a whole number");
+    // Beyond 32 bits: kept at the nearest edge (the game's own check brings it into its range).
     // Unsigned values above the int64 range read back as huge signed ones: check both ways.
-    if (x.is_number_unsigned() && x.get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max()))
-      return Fail(why, name + " is outside the 32-bit range");
-    int64_t n = x.get<int64_t>();
-    if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-      return Fail(why, name + " is outside the 32-bit range");
-    out = int32_t(n);
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (x.is_number_unsigned() && x.get<uint64_t>() > uint64_t(hi)) {
+      out = hi;
+    } else if (int64_t n = x.get<int64_t>(); n < lo || n > hi) {
+      out = n < lo ? lo : hi;
+    } else {
+      out = int32_t(n);
+      return true;
+    }
+    if (repaired) *repaired = name + " is outside the 32-bit range";
     return true;
   }
   if (tag == "f") {
@@ -72,8 +79,12 @@ bool DecodeValue(const std::string& key, const json& v, PrefValue& out, std::str
     }
     if (!x.is_number()) return Fail(why, name + " is not a number");
     double d = x.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
-      return Fail(why, name + " is outside the float range");
+    constexpr double top = double(std::numeric_limits<float>::max());
+    if (!std::isfinite(d) || std::fabs(d) > top) {
+      out = float(d < 0 ? -top : top);
+      if (repaired) *repaired = name + " is outside the float range";
+      return true;
+    }
     out = float(d);
     return true;
   }
@@ -86,7 +97,7 @@ bool DecodeValue(const std::string& key, const json& v, PrefValue& out, std::str
 }
 }  // namespace
 
-std::optional<PrefMap> Decode(std::string_view text, std::string* why) {
+std::optional<PrefMap> Decode(std::string_view text, std::string* why, std::vector<std::string>* notes) {
   // Parsed without exceptions: the browser build has none.
   json doc = json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded()) return Unusable(why, "it is not JSON");
@@ -100,9 +111,15 @@ std::optional<PrefMap> Decode(std::string_view text, std::string* why) {
   auto entries = doc.find("entries");
   if (entries == doc.end() || !entries->is_object()) return Unusable(why, "it has no entries");
   PrefMap out;
+  // One bad entry costs that entry (or is repaired), never the rest of the save.
   for (auto it = entries->begin(); it != entries->end(); ++it) {
     PrefValue v;
-    if (!DecodeValue(it.key(), it.value(), v, why)) return std::nullopt;
+    std::string problem, repaired;
+    if (!DecodeValue(it.key(), it.value(), v, &problem, &repaired)) {
+      if (notes) notes->push_back("dropped an entry: " + problem);
+      continue;
+    }
+    if (!repaired.empty() && notes) notes->push_back("repaired an entry: " + repaired);
     out.emplace(it.key(), std::move(v));
   }
   return out;
@@ -128,7 +145,11 @@ PrefMap WebPrefsBackend::Load() {
   }
   if (!read.value) return {};
   std::string why;
-  if (auto entries = prefs_text::Decode(*read.value, &why)) return std::move(*entries);
+  std::vector<std::string> notes;
+  if (auto entries = prefs_text::Decode(*read.value, &why, &notes)) {
+    for (const std::string& note : notes) Debug::LogWarning(Describe() + ": " + note + "; the rest of the save is kept");
+    return std::move(*entries);
+  }
   SetAside(*read.value, why);
   return {};
 }

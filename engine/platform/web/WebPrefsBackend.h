@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/prefs/PrefsBackend.h"
 
@@ -48,8 +49,10 @@ namespace prefs_text {
 inline constexpr std::string_view kFormat = "delivery-town-prefs";
 inline constexpr int kVersion = 1;
 std::string Encode(const PrefMap& entries);
-// Nullopt, with `why` filled, for text that is not a whole valid save of this format.
-std::optional<PrefMap> Decode(std::string_view text, std::string* why);
+// Nullopt, with `why` filled, for text that is not a save of this format at all. An entry that
+// cannot be read is dropped, and a number beyond its kind's range is kept at the edge; each such
+// entry adds one line to `notes`.
+std::optional<PrefMap> Decode(std::string_view text, std::string* why, std::vector<std::string>* notes = nullptr);
 }  // namespace prefs_text
 
 class WebPrefsBackend : public PrefsBackend {

@@ -69,6 +69,8 @@ TEST(RichTextParse, BrokenTagsShowAsWrittenAndAreReported) {
       {"colour names are not supported", "<color=red>x", {R("<color=red>x")}},
       {"closing with nothing open", "a</color>b</b>", {R("a</color>b</b>")}},
       {"zero size", "<size=0%>x", {R("<size=0%>x")}},
+      {"size too small to read", "<size=0.001%>x", {R("<size=0.001%>x")}},
+      {"absolute size too small to read", "<size=0.5>x", {R("<size=0.5>x")}},
       {"size not a number", "<size=big>x", {R("<size=big>x")}},
       {"absurd size", "<size=99999%>x", {R("<size=99999%>x")}},
       {"size with junk", "<size=50%%>x", {R("<size=50%%>x")}},
