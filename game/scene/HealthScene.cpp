@@ -13,6 +13,7 @@
 #include "game/economy/CarShop.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/HealthPoint.h"
+#include "game/orders/OrderMassageHandler.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/SceneAssets.h"
 #include "game/scene/SceneStyle.h"
@@ -248,6 +249,37 @@ void BuildShopSmoke(World& world, CarShop* shop) {
 
 }  // namespace
 
+// The driven vehicle's health on the home screen, so a player sees it run down before it breaks
+// (a broken one shows the repair button instead): a heart and "left/most". On the order board it sits
+// in the board's corner; with the board away, above the play button.
+class HomeHealth : public Component {
+ public:
+  Handle<GameObject> chip;
+  Handle<Text> count;
+  Handle<GameObject> board;  // set for the copy that stands in while the board is away
+  void LateUpdate() override {
+    GameManger* gm = GameManger::instance;
+    if (!gm || !chip) return;
+    bool show = gm->maxHealth > 0 && gm->remainingHealth > 0 && !(board && board->activeInHierarchy());
+    if (chip->activeSelf() != show) chip->SetActive(show);
+    if (show && count) count->text = std::to_string(gm->remainingHealth) + "/" + std::to_string(gm->maxHealth);
+  }
+};
+
+void BuildHomeHealth(UiBuilder& ui, GameManger& gm, GameObject* parent, UiRect rect, GameObject* board) {
+  if (!parent) return;
+  GameObject* holder = &ui.AddEmpty(parent, "HealthChipHolder", rect)->gameObject();
+  Image* chip = ui.AddImage(holder, "HealthChip", UiRect::Fill(),
+                            Sprite::FromShape("health_chip", SpriteShape::RoundedRectangle, Vector2(260, 96), 0.4f), kChip);
+  chip->raycastTarget = false;
+  Image* heart = ui.AddImage(chip, "Heart", UiRect::At(anchor::Left, {18, 0}, {64, 64}), HeartSprite("hp_heart_fill", 0.8f), kHeart);
+  heart->raycastTarget = false;
+  auto* look = holder->AddComponent<HomeHealth>();
+  look->chip = &chip->gameObject();
+  look->count = Label(ui, chip, "Count", UiRect::Fill(90, 0, 14, 0), "", 48);
+  look->board = board;
+}
+
 void BuildHealth(const SceneContext& ctx) {
   GameManger& gm = ctx.gm;
   UiBuilder ui(ctx.world);
@@ -261,6 +293,10 @@ void BuildHealth(const SceneContext& ctx) {
   BuildRepairEffect(ui, gm, wrench);
   BuildReviveOffer(ui, gm);
   BuildShopSmoke(ctx.world, shop);
+  GameObject* board = nullptr;
+  if (auto* orders = ctx.world.FindObjectOfType<OrderMassageHandler>()) board = orders->om_Parent;
+  BuildHomeHealth(ui, gm, board, UiRect::At(anchor::TopRight, {-30, -22}, {230, 96}), nullptr);
+  BuildHomeHealth(ui, gm, gm.menuPanel, UiRect::At(anchor::Bottom, {0, 420}, {230, 96}), board);
 
   // Right after a revive the body glows white-blue for the grace time.
   auto glow = Material::Create("revive_glow", Color{0.75f, 0.9f, 1, 1});

@@ -118,3 +118,26 @@ TEST(JobNames, PlayersReadTheJobNotABrand) {
                {PickUpTypes::FURNITURE, "FURNITURE"}};
   for (const Case& c : cases) EXPECT_STREQ(PickUpName(c.job), c.shown);
 }
+
+TEST_F(FlowTest, TheHomeScreenShowsTheVehiclesHealthUntilItBreaks) {
+  struct Case {
+    int left;
+    const char* shown;  // "" when no chip shows
+  } cases[] = {{3, "3/3"}, {1, "1/3"}, {0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    Boot([&] {
+      ReturningPlayer();
+      SetPref(SavedKeys::PlayerCar, 0);
+      SetPref(SavedKeys::VehicleHealth(0), c.left);
+    });
+    h().Step(2);
+    std::string shown;
+    for (Text* t : h().world().FindObjectsOfType<Text>())
+      if (t->gameObject().name == "Count" && t->gameObject().activeInHierarchy() &&
+          t->transform().parent()->gameObject().name == "HealthChip")
+        shown += t->text;
+    EXPECT_EQ(shown, c.shown) << "one chip at a time: on the board, or above the play button";
+    EXPECT_EQ(Shown(gm().maintenanceVehicleShopButton), c.left == 0) << "a broken vehicle gets the repair button";
+  }
+}
