@@ -7,7 +7,7 @@ WEB_DIR := web-build
 # Debian's emscripten needs its JavaScript modules found on this path at every optimised link.
 EM_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps build web play test test-web test-asan test-reliability fuzz bench bench-detail clean
+.PHONY: deps build web play test test-web test-asan test-reliability fuzz soak bench bench-detail clean
 
 deps:
 	@bash scripts/install-deps
@@ -48,6 +48,10 @@ test-reliability: build
 	python3 scripts/hand-edited-saves --game $(BUILD_DIR)/app/game
 
 # The speed table (bench/README.md): every figure with its goal, measured in one run.
+# The long play test: the bot plays 20 seeds of 40 levels from fresh saves; every seed must win them all.
+soak: build
+	JOBS=$(JOBS) bash scripts/soak --seeds 20 --levels 40
+
 bench: build
 	@[ -f $(WEB_DIR)/game.wasm ] || echo "bench: no web build, the phone page's figures are left out (make web)" >&2
 	@[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund

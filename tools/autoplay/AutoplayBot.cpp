@@ -12,9 +12,16 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ads/AdsHandler.h"
+#include "game/ads/HouseAdNetwork.h"
+#include "game/driving/Car_Random.h"
+#include "game/economy/CarShop.h"
+#include "game/economy/CustomDailyReward.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/orders/OrderButton.h"
+#include "game/orders/PassengerController.h"
+#include "game/progression/WelcomeScreenHandler.h"
 #include "tools/autoplay/BotRules.h"
 
 namespace dt::bot {
@@ -167,10 +174,90 @@ void AutoplayBot::BeforeFrame(Engine&) {
   }
 }
 
+std::string AutoplayBot::Screen() {
+  if (house_ads::AdNetwork* net = house_ads::AdNetwork::instance; net && Shown(net->views.fullScreen)) return "ad";
+  if (AdsHandler* ads = AdsHandler::Instance) {
+    if (Shown(ads->privacyPolicy)) return "privacy popup";
+    if (Shown(ads->noInternet)) return "no internet";
+  }
+  GameManger* gm = GameManger::instance;
+  if (!gm) return "no scene";
+  if (CustomDailyReward* reward = CustomDailyReward::instance; reward && reward->gameObject().activeInHierarchy())
+    return "daily reward";
+  auto* welcome = gm->GetComponent<WelcomeScreenHandler>();
+  const std::pair<const GameObject*, const char*> screens[] = {
+      {gm->userPanel.Get(), "name panel"},
+      {welcome ? welcome->welcomePanel.Get() : nullptr, "welcome panel"},
+      {CarShop::instance ? CarShop::instance->carClaimPanel.Get() : nullptr, "gift"},
+      {gm->dayCompletePanel.Get(), "day summary"},
+      {gm->rateUsPanel.Get(), "rate-us prompt"},
+      {gm->levelWinPanel.Get(), "win screen"},
+      {gm->levelFailPanel.Get(), "fail screen"},
+      {gm->levelPausePanel.Get(), "pause panel"},
+      {CarShop::instance ? CarShop::instance->shopPanel.Get() : nullptr, "garage"},
+      {gm->loadingPanel.Get(), "loading"}};
+  for (const auto& [panel, name] : screens)
+    if (panel && panel->activeInHierarchy()) return name;
+  if (gm->gameStatus == GameStaus::Gameplay) return "driving";
+  if (Shown(gm->menuPanel)) return "home";
+  return "unknown";
+}
+
+void AutoplayBot::FollowLevel() {
+  if (house_ads::AdNetwork* net = house_ads::AdNetwork::instance) {
+    bool up = Shown(net->views.fullScreen);
+    adsSinceLine_ += up && !adUp_;
+    adUp_ = up;
+  }
+  GameManger* gm = GameManger::instance;
+  if (!gm) return;
+  bool playing = gm->gameStatus == GameStaus::Gameplay;
+  if (playing && !inPlay_) {
+    int level = PlayerPrefs::GetInt(SavedKeys::LevelProgress, 0);
+    if (!record_.open || record_.level != level) {
+      record_ = LevelRecord{};
+      record_.open = true;
+      record_.level = level;
+      record_.fuel = gm->levelState == LevelState::Fuelling;
+      record_.coinsBefore = PlayerPrefs::GetInt(SavedKeys::Coin, 0);
+    }
+    int car = Car_Random::instance ? Car_Random::instance->placedIndex : -1;
+    record_.vehicle = car >= 0 && car < int(gm->vehicleModels.size()) ? gm->vehicleModels[size_t(car)].vehicle.name() : "?";
+    ++record_.starts;
+  }
+  if (gm->gameStatus != GameStaus::Pause) inPlay_ = playing;
+}
+
+void AutoplayBot::WriteLevel(int progress) {
+  GameManger* gm = GameManger::instance;
+  nlohmann::json jobs = nlohmann::json::array();
+  if (record_.fuel) {
+    jobs.push_back("FUEL");
+  } else if (gm) {
+    for (const auto& p : gm->passengers)
+      if (auto* pc = p ? p->GetComponent<PassengerController>() : nullptr; pc && pc->pickUptype != PickUpTypes::NONE)
+        jobs.push_back(PickUpName(pc->pickUptype));
+  }
+  int coins = PlayerPrefs::GetInt(SavedKeys::Coin, 0);
+  int level = record_.open ? record_.level : progress - 1;
+  Trace::Event("botLevel", {{"level", level},
+                            {"fuel", record_.fuel},
+                            {"vehicle", record_.vehicle},
+                            {"jobs", jobs},
+                            {"coinsBefore", record_.open ? record_.coinsBefore : coins},
+                            {"coinsAfter", coins},
+                            {"ads", adsSinceLine_},
+                            {"starts", record_.starts},
+                            {"day", PlayerPrefs::GetInt(SavedKeys::DayCounter, 0)}});
+  record_ = LevelRecord{};
+  adsSinceLine_ = 0;
+}
+
 bool AutoplayBot::AfterFrame(Engine&) {
   double now = Time::realtimeSinceStartupAsDouble();
   int progress = PlayerPrefs::GetInt(SavedKeys::LevelProgress, 0);
   GameManger* gm = GameManger::instance;
+  FollowLevel();
   if (lastProgress_ < 0) {
     lastProgress_ = progress;
     lastChangeAt_ = now;
@@ -181,13 +268,20 @@ bool AutoplayBot::AfterFrame(Engine&) {
     lastChangeAt_ = now;
     if (request_.progress) std::printf("bot: level won (%d of %d)\n", wins_, request_.levels);
     Trace::Event("botWin", {{"wins", wins_}, {"coins", PlayerPrefs::GetInt(SavedKeys::Coin, 0)}});
+    WriteLevel(progress);
   }
   if (wins_ >= request_.levels && gm && !Shown(gm->levelWinPanel)) {
-    if (request_.progress) std::printf("bot: done, %d levels won\n", wins_);
+    // The in-game day the run has reached (day 1 is the first).
+    int day = std::max(1, PlayerPrefs::GetInt(SavedKeys::DayCounter, 1));
+    if (request_.progress) std::printf("bot: done, %d levels won, reaching in-game day %d\n", wins_, day);
+    Trace::Event("botDone", {{"wins", wins_}, {"day", day}});
     return false;
   }
   if (now - lastChangeAt_ > kStuckAfter) {
-    Debug::LogError("autoplay: stuck at \"" + step_ + "\" for " + std::to_string(int(kStuckAfter)) + " s");
+    const std::string screen = Screen();
+    Debug::LogError("autoplay: stuck on the " + screen + " screen at \"" + step_ + "\" for " +
+                    std::to_string(int(kStuckAfter)) + " s (level " + std::to_string(progress) + ")");
+    Trace::Event("botStuck", {{"screen", screen}, {"step", step_}, {"level", progress}, {"wins", wins_}});
     exitCode_ = 1;
     return false;
   }

@@ -1,8 +1,14 @@
 #pragma once
 // The autoplay bot: plays levels the way a player does, only through taps and holds on what the
 // screen shows. At home it accepts the first free order card (or presses the plain play button), while
-// driving it holds the touch pad, and on the win screen it taps through to the next level. It stops
-// after N won levels, or reports itself stuck when nothing moves on for a long while.
+// driving it holds the touch pad, and on the win screen it taps through to the next level; the rules
+// in tools/autoplay/rules/ take the other screens. It buys nothing unless a level needs it. It stops
+// after N won levels, or reports itself stuck, naming the screen, when nothing moves on for a long while.
+//
+// The trace gets one "botLevel" line per won level: the level number, fuel level or not, the vehicle,
+// the jobs, the coins before its first start and after the win, the ads seen since the previous line,
+// and how many starts it took; "botDone" closes a finished run with the levels and the in-game day reached, and
+// "botStuck" a stuck one with the screen and the last step.
 #include <memory>
 #include <string>
 
@@ -20,6 +26,8 @@ class AutoplayBot final : public app::Autoplay {
 
   int wins() const { return wins_; }
   const std::string& lastStep() const { return step_; }
+  // What the player looks at now, in a word or two ("home", "garage", "day summary", ...).
+  static std::string Screen();
 
  private:
   class Actions;
@@ -37,6 +45,21 @@ class AutoplayBot final : public app::Autoplay {
   double lastChangeAt_ = 0;     // real time of the last step forward
   double nextTapAt_ = 0.5;      // taps wait a little, so a screen's animation can settle
   std::string step_;
+
+  // The level in play, for its trace line.
+  void FollowLevel();
+  void WriteLevel(int progress);
+  struct LevelRecord {
+    bool open = false;
+    int level = 0;
+    bool fuel = false;
+    std::string vehicle;
+    int coinsBefore = 0;
+    int starts = 0;
+  } record_;
+  bool inPlay_ = false;
+  bool adUp_ = false;
+  int adsSinceLine_ = 0;
 };
 
 // Installs the bot as the program's --autoplay.
