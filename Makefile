@@ -7,7 +7,7 @@ WEB_DIR := web-build
 # Debian's emscripten needs its JavaScript modules found on this path at every optimised link.
 EM_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps build web play test test-web test-asan test-reliability fuzz soak bench bench-detail clean
+.PHONY: deps build web play test test-web test-asan test-reliability fuzz soak bench bench-detail balance clean
 
 deps:
 	@bash scripts/install-deps
@@ -59,6 +59,15 @@ bench: build
 
 bench-detail: build
 	@for b in frame render game_frame; do [ -x "$(BUILD_DIR)/bench/bench_$$b" ] && "$(BUILD_DIR)/bench/bench_$$b"; done
+
+# The coin economy over DAYS in-game days for SEEDS bot runs: an HTML page with SVG charts, and the
+# ledger of every run checked (exit 1 when one does not balance). Not part of `make test`.
+DAYS ?= 10
+SEEDS ?= 10
+BALANCE_OUT ?= docs/balance.html
+balance: build
+	python3 tools/balance/balance.py --game $(BUILD_DIR)/app/game --days $(DAYS) --seeds $(SEEDS) \
+	  --out $(BALANCE_OUT) --work $(BUILD_DIR)/balance --title "Coin balance, $(DAYS) days x $(SEEDS) seeds"
 
 clean:
 	rm -rf build $(WEB_DIR)

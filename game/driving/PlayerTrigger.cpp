@@ -33,7 +33,7 @@ void PlayerTrigger::OnTriggerEnter(Collider& other) {
     if (!InGameplay()) return;
     if (sound) sound->PlayGeneralAudioClip(sound->collect);
     go.SetActive(false);
-    if (CoinSystem::instance) CoinSystem::instance->AddCoin(Random::Range(10, 41));
+    if (CoinSystem::instance) CoinSystem::instance->AddCoin(Random::Range(10, 41), "roadside");
     if (sound) sound->VibrateController(1);
   } else if (go.CompareTag("CheckPoint")) {
     // The checkpoint's own trigger reacts.

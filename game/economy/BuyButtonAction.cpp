@@ -102,7 +102,7 @@ void BuyButtonAction::OnClickBuy() {
   if (isRewardBuy) {
     RewardBuySuccess();
   } else if (coins && coins->checkAmount(price)) {
-    coins->removeCoin(price);
+    coins->removeCoin(price, "vehicle");
     PlayerPrefs::SetInt(SavedKeys::UnlockCar(buttonId), 1);
     if (shop) {
       shop->HandleLockCars(false, buttonId);

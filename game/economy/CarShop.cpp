@@ -347,7 +347,7 @@ void CarShop::OnUpgrade(BuyButtonAction* action) {
     return;
   }
   remainingUpgrade = std::max(0, remainingUpgrade - 1);
-  coins->removeCoin(speedIncreaseCost);
+  coins->removeCoin(speedIncreaseCost, "upgrade");
   SetKey(SavedKeys::RemainingUpgrades(i), remainingUpgrade);
   vehicleSpeed += float(speedIncreaseAmount);
   PlayerPrefs::SetFloat(SavedKeys::VehicleSpeed(i), vehicleSpeed);
@@ -585,7 +585,7 @@ void CarShop::CarClaimReward() { ClaimSuccess(); }
 
 void CarShop::ClaimSuccess() {
   if (lockCarIndex.empty()) {
-    if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000);
+    if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000, "gift");
   } else {
     if (BuyButtonAction* gift = ButtonOf(claimIndex)) gift->ClaimByMystery();
     GameManger::isNewPurchase = true;
@@ -597,7 +597,7 @@ void CarShop::ClaimSuccess() {
 void CarShop::CoinClaimReward() { SuccessCoin(); }
 
 void CarShop::SuccessCoin() {
-  if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000);
+  if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000, "gift");
   Show(carClaimPanel, false);
   if (GameManger::instance) GameManger::instance->Retry();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Saturating.h"
+#include "engine/core/Trace.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/ads/AdsHandler.h"
 #include "game/flow/GameManger.h"
@@ -14,16 +15,36 @@ using namespace dt;
 namespace {
 int Balance() { return PlayerPrefs::GetInt(SavedKeys::Coin); }
 void SetBalance(int coins) { PlayerPrefs::SetInt(SavedKeys::Coin, coins); }
+// One ledger line per payment or charge; `amount` is signed, as asked for (before saturation).
+void Ledger(int amount, std::string_view kind) {
+  Trace::Event("coins", {{"amount", amount}, {"kind", kind}, {"balance", Balance()}});
+}
 }  // namespace
 
 void CoinSystem::Awake() {
   if (!instance) instance = this;
   if (Balance() == 0) SetBalance(0);
+  // The ledger opens once per run, with the balance the save brought.
+  static bool opened = false;
+  if (!opened) {
+    opened = true;
+    Trace::Event("coins", {{"amount", 0}, {"kind", "open"}, {"balance", Balance()}});
+  }
   updateCoin();
 }
 
 void CoinSystem::OnDestroy() {
   if (instance == this) instance = nullptr;
+}
+
+std::string_view CoinSystem::JobKind(PickUpTypes job) {
+  switch (job) {
+    case PickUpTypes::UBER: return "ride";
+    case PickUpTypes::FOOD: return "food";
+    case PickUpTypes::CARGO: return "cargo";
+    case PickUpTypes::FURNITURE: return "furniture";
+    default: return "order";
+  }
 }
 
 bool CoinSystem::checkAmount(int amount) const { return Balance() >= amount; }
@@ -32,15 +53,17 @@ void CoinSystem::CashSound() {
   if (SoundManager* sound = SoundManager::instance) sound->PlayGeneralAudioClip(sound->cashAudioClip);
 }
 
-void CoinSystem::AddCoin(int amount) {
+void CoinSystem::AddCoin(int amount, std::string_view kind) {
   SetBalance(SaturatingAdd(Balance(), amount));
+  Ledger(amount, kind);
   CashSound();
   StartCoroutine(CashAnimationController(1));
   updateCoin();
 }
 
-void CoinSystem::removeCoin(int amount) {
+void CoinSystem::removeCoin(int amount, std::string_view kind) {
   SetBalance(SaturatingSub(Balance(), amount));
+  Ledger(-amount, kind);
   CashSound();
   updateCoin();
 }
@@ -71,6 +94,7 @@ void CoinSystem::rewardcoin() {
 
 void CoinSystem::yesRewarded() {
   SetBalance(SaturatingAdd(Balance(), rewardCoinAmount));
+  Ledger(rewardCoinAmount, "ad_coins");
   CashSound();
   updateCoin();
 }
@@ -84,6 +108,6 @@ void CoinSystem::DoubleEarningReward() {
 
 void CoinSystem::DoubleEarningSuccess() {
   totalEarningLevel = SaturatingMul(totalEarningLevel, 3);
-  AddCoin(totalEarningLevel);
+  AddCoin(totalEarningLevel, "ad_earnings");
   if (GameManger::instance) GameManger::instance->Retry();
 }

@@ -203,7 +203,7 @@ class CustomDailyReward : public dt::Component {
         dt::Debug::LogError(dt::Format("Daily reward: no shop button for vehicle {0}; the reward is not handed over", vehicle));
       }
     } else if (CoinSystem::instance) {
-      CoinSystem::instance->AddCoin(entry.coinAmount);
+      CoinSystem::instance->AddCoin(entry.coinAmount, "daily");
     } else {
       dt::Debug::LogError("Daily reward: no coin system to pay the reward");
     }

@@ -330,7 +330,7 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
     DayCompletePanel(true);
     SetKey(SavedKeys::DayCounter, SaturatingAdd(GetKey(SavedKeys::DayCounter), 1));
     ChooseNextLevel();
-    if (CoinSystem::instance) CoinSystem::instance->removeCoin(100);
+    if (CoinSystem::instance) CoinSystem::instance->removeCoin(100, "day");
   } else {
     ChooseNextLevel();
   }
@@ -637,7 +637,7 @@ void GameManger::ResetHealthToMax() {
     if (soundManager) soundManager->VibrateController(1);
     return;
   }
-  coins->removeCoin(resetHpCashAmount);
+  coins->removeCoin(resetHpCashAmount, "repair");
   SetKey(SavedKeys::VehicleHealth(vehicleHpIndex), maxHealth);
   remainingHealth = maxHealth;
   if (CarShop::instance) Show(CarShop::instance->driveButton, true);

@@ -64,7 +64,7 @@ void DropPassenger::OnTriggerEnter(Collider& other) {
   // Paid here, before the customer gets out.
   if (CoinSystem* coins = CoinSystem::instance) {
     coins->totalEarningLevel += gm->orderAcceptedPrice;
-    coins->AddCoin(gm->orderAcceptedPrice);
+    coins->AddCoin(gm->orderAcceptedPrice, CoinSystem::JobKind(passenger->pickUptype));
   }
   Vibrate();
   if (LevelProgress* progress = LevelProgress::instance) {

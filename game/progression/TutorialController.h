@@ -247,7 +247,7 @@ class TutorialController : public dt::Component {
     int a = dt::PlayerPrefs::GetInt(SavedKeys::GuidStatusShop);
     if (a != 1) {
       if (CoinSystem::instance)
-        CoinSystem::instance->AddCoin(1000);
+        CoinSystem::instance->AddCoin(1000, "tutorial");
       else
         dt::Debug::LogWarning("Tutorial: no coin system for the level-win coins");
       if (dt::PlayerPrefs::GetInt(SavedKeys::LevelProgress) != 2) return;

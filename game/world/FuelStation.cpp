@@ -86,7 +86,7 @@ Routine FuelStation::FillingFuel() {
     player->StartCoroutine(player->DisplayMassage(Format("Paid: {0} ", fuelCutAmount), 3.0f));
     Show(player->fuelDeductionCanvas, true);
   }
-  if (CoinSystem::instance) CoinSystem::instance->removeCoin(fuelCutAmount);
+  if (CoinSystem::instance) CoinSystem::instance->removeCoin(fuelCutAmount, "fuel");
   Trace::Event("refuel_paid", {{"amount", fuelCutAmount}});
 
   co_await WaitForSecondsRealtime(1);
