@@ -174,6 +174,7 @@ void MovementContoller::SetCarAttributes() {
     if (entry.vehicleType != gm->currentVehicle) continue;
     float speed = CarShop::instance ? CarShop::instance->vehicleSpeed : 0.0f;
     if (SplineAnimate* animator = Animator()) animator->MaxSpeed = speed;
+    gm->UpdateCarSpeedUI(speed);  // the HUD shows the speed the vehicle will drive at
     if (audioSource) audioSource->clip = entry.carEngineSound;
     if (SoundManager::instance) SoundManager::instance->startEngineSound = entry.vehicleStartEngineSound;
     Debug::Log(Format("Vehicle Speed Set to: {0}", speed));

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/ads/AdsHandler.h"
 #include "game/driving/BreakLight.h"
 #include "game/economy/CarShop.h"
 #include "game/economy/CoinSystem.h"
@@ -100,14 +101,15 @@ void BuyButtonAction::OnClickBuy() {
   CoinSystem* coins = CoinSystem::instance;
   Handle<BuyButtonAction> self(this);
   if (isRewardBuy) {
-    RewardBuySuccess();
+    // Unlocked only when the rewarded ad pays out; an ad that pays nothing leaves it locked.
+    if (AdsHandler::Instance) AdsHandler::Instance->ShowRewardedAds([self] {
+        if (self) self->RewardBuySuccess();
+      });
   } else if (coins && coins->checkAmount(price)) {
     coins->removeCoin(price, "vehicle");
-    PlayerPrefs::SetInt(SavedKeys::UnlockCar(buttonId), 1);
-    if (shop) {
-      shop->HandleLockCars(false, buttonId);
-      shop->OnSelectCar(this);
-    }
+    if (shop) shop->HandOver(buttonId, "purchase");
+  } else if (shop) {
+    shop->ShopObjective("NOT ENOUGH COINS", "FF0000");
   }
   if (!self) return;
   ButtonSound();
@@ -117,18 +119,10 @@ void BuyButtonAction::OnClickBuy() {
 
 void BuyButtonAction::RewardBuySuccess() {
   Debug::Log("Car Rewarded!");
-  PlayerPrefs::SetInt(SavedKeys::UnlockCar(buttonId), 1);
-  if (CarShop* shop = CarShop::instance) {
-    shop->HandleLockCars(false, buttonId);
-    shop->CheckVehicleStatus(this);
-  }
+  if (CarShop* shop = CarShop::instance) shop->HandOver(buttonId, "reward_ad");
+  CheckUnlock();
 }
 
 void BuyButtonAction::ClaimByMystery() {
-  PlayerPrefs::SetInt(SavedKeys::UnlockCar(buttonId), 1);
-  ButtonSound();
-  OnSlection();
-  CheckUnlock();
-  // Pressed even when the drive control is hidden (a vehicle without health is still handed over).
-  if (CarShop* shop = CarShop::instance) CarShop::Press(shop->driveButton);
+  if (CarShop* shop = CarShop::instance) shop->HandOver(buttonId, "gift");
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -242,15 +243,52 @@ void CarShop::DisplayCarController(int id) {
 
 void CarShop::HandleLockCars(bool isPurchased, int index) {
   if (isPurchased) {
-    lockCarIndex.push_back(index);
+    if (std::find(lockCarIndex.begin(), lockCarIndex.end(), index) == lockCarIndex.end()) lockCarIndex.push_back(index);
     return;
   }
-  auto it = std::find(lockCarIndex.begin(), lockCarIndex.end(), index);
-  if (it != lockCarIndex.end()) lockCarIndex.erase(it);
-  if (lockCarIndex.size() > 1 && index == GetKey(SavedKeys::CarToDisplay)) {
-    _carToDisplay = lockCarIndex[size_t(Random::Range(0, int(lockCarIndex.size())))];
-    SetKey(SavedKeys::CarToDisplay, _carToDisplay);
+  // The list may hold a vehicle twice (a refused purchase appends it again): every copy goes.
+  lockCarIndex.erase(std::remove(lockCarIndex.begin(), lockCarIndex.end(), index), lockCarIndex.end());
+  if (!lockCarIndex.empty() && index == GetKey(SavedKeys::CarToDisplay)) DrawNextGift(-1);
+}
+
+void CarShop::DrawNextGift(int except) {
+  std::vector<int> pool;
+  for (int i : lockCarIndex)
+    if (i != except && GetKey(SavedKeys::UnlockCar(i)) != 1) pool.push_back(i);
+  if (pool.empty()) return;
+  _carToDisplay = pool[size_t(Random::Range(0, int(pool.size())))];
+  SetKey(SavedKeys::CarToDisplay, _carToDisplay);
+}
+
+bool CarShop::HandOver(int index, std::string_view how) {
+  GameManger* gm = GameManger::instance;
+  if (!gm || index < 0 || index >= int(gm->vehicleModels.size())) {
+    Debug::LogError(Format("CarShop: vehicle {0} is not in the catalogue; nothing is handed over", index));
+    return false;
   }
+  SetKey(SavedKeys::UnlockCar(index), 1);
+  HandleLockCars(false, index);
+  Trace::Event("vehicle", {{"index", index}, {"how", how}});
+  BuyButtonAction* button = ButtonOf(index);
+  if (how == "purchase") {
+    if (button) OnSelectCar(button);
+  } else if (how == "reward_ad") {
+    if (button) CheckVehicleStatus(button);
+  } else {
+    // A gift is driven at once, whatever its health; before the buttons exist, straight away.
+    GameManger::isNewPurchase = true;
+    ButtonSound();
+    if (button) {
+      button->OnSlection();
+      button->CheckUnlock();
+      Press(driveButton);
+    } else {
+      SetKey(SavedKeys::PlayerCar, index);
+      if (Car_Random::instance) Car_Random::instance->ChangeCar(index);
+    }
+  }
+  PlayerPrefs::Save();
+  return true;
 }
 
 void CarShop::CheckFirstTimeDrive(BuyButtonAction* action) {
@@ -301,6 +339,15 @@ void CarShop::ObjectActivator(GameObject* target, float Delay, bool flag) {
 
 // ---------------------------------------------------------------- speed upgrades
 
+float CarShop::SpeedOf(int index) const {
+  GameManger* gm = GameManger::instance;
+  if (!gm || index < 0 || index >= int(gm->vehicleModels.size())) return 0;
+  float base = 0;
+  for (const auto& entry : gm->vehicleData)
+    if (entry.vehicleType == gm->vehicleModels[size_t(index)].VehicleType) base = entry.movementSpeed;
+  return PlayerPrefs::GetFloat(SavedKeys::VehicleSpeed(index), base);
+}
+
 void CarShop::LoadUpgradeInfo(BuyButtonAction* action) {
   GameManger* gm = GameManger::instance;
   if (!action || !gm) return;
@@ -317,18 +364,22 @@ void CarShop::LoadUpgradeInfo(BuyButtonAction* action) {
   upgradeVehicleTypes = int(car.VehicleType);
   if (remainingUpgrade == 1) speedIncreaseCost *= 2;  // the last upgrade costs double
   if (vehicleUpgradeCost) vehicleUpgradeCost->text = std::to_string(speedIncreaseCost);
-  // The base speed comes from the driven vehicle's type, also for a viewed vehicle of another type.
-  for (const auto& entry : gm->vehicleData)
-    if (entry.vehicleType == gm->currentVehicle)
-      vehicleSpeed = PlayerPrefs::GetFloat(SavedKeys::VehicleSpeed(i), entry.movementSpeed);
+  // Each vehicle's speed comes from its own type and its own upgrades; the movement always drives
+  // the driven vehicle's, whichever one the garage shows.
+  viewedSpeed = SpeedOf(i);
+  vehicleSpeed = SpeedOf(GetKey(SavedKeys::PlayerCar));
   if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
   CheckUpgradeAvailablity(action);
 }
 
 void CarShop::CheckUpgradeAvailablity(BuyButtonAction* action) {
   if (!action) return;
-  if (carSpeedDisplayText) carSpeedDisplayText->text = Format("Speed: {0}kmh", vehicleSpeed);
-  if (!action->CheckPurchased()) return;
+  if (carSpeedDisplayText) carSpeedDisplayText->text = Format("Speed: {0}kmh", viewedSpeed);
+  // A vehicle the player does not own has nothing to upgrade.
+  if (!action->CheckPurchased()) {
+    Show(vehicleUpgradeButton, false);
+    return;
+  }
   Show(vehicleUpgradeButton, remainingUpgrade > 0);
   if (remainingUpgrade == 0) Debug::Log("Upgrades Reached Max");
   Handle<BuyButtonAction> target(action);
@@ -342,6 +393,8 @@ void CarShop::OnUpgrade(BuyButtonAction* action) {
   CoinSystem* coins = CoinSystem::instance;
   if (!action || !gm || !coins) return;
   int i = action->buttonId;
+  LoadUpgradeInfo(action);  // this vehicle's count, cost and speed, whatever was shown last
+  if (!action->CheckPurchased() || remainingUpgrade <= 0) return;
   if (!coins->checkAmount(speedIncreaseCost)) {
     ShopObjective("Need More Cash!", "FF0000");
     return;
@@ -349,8 +402,10 @@ void CarShop::OnUpgrade(BuyButtonAction* action) {
   remainingUpgrade = std::max(0, remainingUpgrade - 1);
   coins->removeCoin(speedIncreaseCost, "upgrade");
   SetKey(SavedKeys::RemainingUpgrades(i), remainingUpgrade);
-  vehicleSpeed += float(speedIncreaseAmount);
-  PlayerPrefs::SetFloat(SavedKeys::VehicleSpeed(i), vehicleSpeed);
+  viewedSpeed = SpeedOf(i) + float(speedIncreaseAmount);
+  PlayerPrefs::SetFloat(SavedKeys::VehicleSpeed(i), viewedSpeed);
+  PlayerPrefs::Save();  // the coins and the upgrade they bought, in one save
+  vehicleSpeed = SpeedOf(GetKey(SavedKeys::PlayerCar));
   if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
   CheckUpgradeAvailablity(action);
   ShopObjective("Speed Upgraded!", "FFF000");
@@ -429,12 +484,9 @@ Routine CarShop::MystryCarDelay() {
 
   // The bar is full.
   StartCoroutine(FillGiftProgress(1, true));
-  claimIndex = _carToDisplay;
-  if (!lockCarIndex.empty()) {
-    // Drawn before the hand-over, so it may pick the vehicle being gifted now.
-    _carToDisplay = lockCarIndex[size_t(Random::Range(0, int(lockCarIndex.size())))];
-    SetKey(SavedKeys::CarToDisplay, _carToDisplay);
-  }
+  claimIndex = truckPoint && !firstGift ? giftTruck : _carToDisplay;
+  // The next gift comes from what stays locked after this one (offered or handed over).
+  DrawNextGift(claimIndex);
   Vibrate();
 
   auto giftPicture = [this](int index) -> SpritePtr {
@@ -451,34 +503,20 @@ Routine CarShop::MystryCarDelay() {
     Show(gm->giftCar3DParent, false);
     Show(gm->claimRewardButton, false);
     Show(gm->coinClaimRewardButton, true);
-  } else if (firstGift) {
-    SetKey(SavedKeys::FirstTimeClaim, 1);
-    if (giftImage) {
-      giftImage->sprite = giftPicture(claimIndex);
-      Show(giftImage, false);
-    }
-    if (BuyButtonAction* gift = ButtonOf(claimIndex)) gift->ClaimByMystery();
-    GameManger::isNewPurchase = true;
-    Show(gm->simpleClaimRewardButton, true);
-    Show(gm->skipRewardButton, false);
-    Show(gm->claimRewardButton, false);
-    Show(gm->amountDisplay.Get(), false);
-    InstantiatGiftCar(claimIndex);
-    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
-  } else if (truckPoint) {
-    Show(giftImage, false);
-    claimIndex = giftTruck;
+  } else if (firstGift || truckPoint) {
+    // Handed over at once: the first gift, and the truck the level-12 rule asks for.
+    if (firstGift) SetKey(SavedKeys::FirstTimeClaim, 1);
     if (giftImage) giftImage->sprite = giftPicture(claimIndex);
-    InstantiatGiftCar(claimIndex);
-    Debug::Log(Format("Level 9 Truck Gift is Aactivated! , Calaim Index: {0}", claimIndex));
-    if (BuyButtonAction* gift = ButtonOf(claimIndex)) gift->ClaimByMystery();
+    Show(giftImage, false);
     Show(gm->simpleClaimRewardButton, true);
     Show(gm->skipRewardButton, false);
     Show(gm->claimRewardButton, false);
     Show(gm->amountDisplay.Get(), false);
     Show(gm->coinClaimRewardButton, false);
-    GameManger::isNewPurchase = true;
+    InstantiatGiftCar(claimIndex);
+    if (!firstGift) Debug::Log(Format("Level 9 Truck Gift is Aactivated! , Calaim Index: {0}", claimIndex));
     PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
+    HandOver(claimIndex, "gift");
   } else {
     Show(gm->simpleClaimRewardButton, false);
     Show(gm->claimRewardButton, true);
@@ -586,9 +624,9 @@ void CarShop::CarClaimReward() { ClaimSuccess(); }
 void CarShop::ClaimSuccess() {
   if (lockCarIndex.empty()) {
     if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000, "gift");
+    PlayerPrefs::Save();
   } else {
-    if (BuyButtonAction* gift = ButtonOf(claimIndex)) gift->ClaimByMystery();
-    GameManger::isNewPurchase = true;
+    HandOver(claimIndex, "gift");
   }
   Show(carClaimPanel, false);
   if (GameManger::instance) GameManger::instance->Retry();
@@ -598,6 +636,7 @@ void CarShop::CoinClaimReward() { SuccessCoin(); }
 
 void CarShop::SuccessCoin() {
   if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000, "gift");
+  PlayerPrefs::Save();
   Show(carClaimPanel, false);
   if (GameManger::instance) GameManger::instance->Retry();
 }

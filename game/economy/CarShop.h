@@ -6,6 +6,7 @@
 // A vehicle is its catalogue index everywhere (GameManger::vehicleModels).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -57,12 +58,13 @@ class CarShop : public dt::Component {
 
   // ---- Built state.
   std::vector<dt::Handle<dt::GameObject>> buyButtonList;  // entry i: the button of catalogue index i
-  std::vector<int> lockCarIndex;  // locked vehicles found at this load; an index may repeat
+  std::vector<int> lockCarIndex;  // locked vehicles found at this load, each once
   int totalCar = 0;               // buttons built; 0 until a second after the scene starts
 
   // ---- Upgrade state of the vehicle last loaded by LoadUpgradeInfo (viewed, or driven once closed).
   int maxUpgradeAvailable = 0, remainingUpgrade = 0, speedIncreaseCost = 0;
   float vehicleSpeed = 0;  // the driven vehicle's top speed; the movement applies it
+  float viewedSpeed = 0;   // the top speed of the vehicle last loaded, as the garage shows it
   int speedIncreaseAmount = 0;
   int upgradeVehicleTypes = 0;  // VehicleTypes of the viewed vehicle
   dt::AudioClipRef _carStartSound;
@@ -86,9 +88,17 @@ class CarShop : public dt::Component {
   // Drives the vehicle if owned; closes the garage either way and offers the first-drive celebration.
   void OnSelectCar(BuyButtonAction* action);
   void DisplayCarController(int id);
-  // true appends a found-locked vehicle; false removes one that was bought and, with more than one
-  // left, redraws the gift target when it was this vehicle.
+  // true appends a found-locked vehicle; false removes every copy of one now owned and, when it was
+  // the gift target and another stays locked, draws a new target.
   void HandleLockCars(bool isPurchased, int index);
+  // Draws the gift target from the locked vehicles other than `except`; keeps it when there is none.
+  void DrawNextGift(int except);
+  // The one way a vehicle changes hands: a gift or daily vehicle ("gift", "daily"), a purchase
+  // ("purchase", after its coins were taken) or a reward-ad unlock ("reward_ad"). Owned, off the
+  // locked list, a new gift target if it was the target, shown (a gift is also driven and announced,
+  // even before the buttons exist), traced as {"event":"vehicle","index":I,"how":H}, and flushed in
+  // one save with whatever paid for it. False, and nothing changes, outside the catalogue.
+  bool HandOver(int index, std::string_view how);
   // From the menus, a vehicle other than 0 not yet celebrated gets the 2-second celebration once.
   void CheckFirstTimeDrive(BuyButtonAction* action);
   dt::Routine FirstTimeDriveHelper(float _stay, int index);
@@ -101,6 +111,8 @@ class CarShop : public dt::Component {
   BuyButtonAction* ButtonOf(int index) const;  // null outside the built list
 
   // ---- Speed upgrades.
+  // The vehicle's top speed: its own upgrades, else its own type's base speed.
+  float SpeedOf(int index) const;
   void LoadUpgradeInfo(BuyButtonAction* action);
   void CheckUpgradeAvailablity(BuyButtonAction* action);
   void OnUpgrade(BuyButtonAction* action);

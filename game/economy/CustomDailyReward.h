@@ -1,7 +1,8 @@
 #pragma once
 // The daily reward: two offers a calendar day, today's (button 1) and the next day's (button 2,
-// claimable early), from a cyclic table of days. The day number moves on by exactly one whenever
-// the local date differs from the saved one, whatever the gap or its direction. A reward is coins or
+// claimable early), from a cyclic table of days. The day number moves on by exactly one when the
+// local date is later than the saved one, whatever the gap; a clock set back keeps the saved day and
+// its claims (and the later date), so that turning the clock gives nothing. A reward is coins or
 // a vehicle the player does not own; with fewer than two vehicles left to give, both offers of the
 // run are coins. One per scene, reached through `instance`; it sits on the panel and loads the
 // first time the panel shows.
@@ -59,6 +60,12 @@ class CustomDailyReward : public dt::Component {
   }
   void Start() override { LoadData(); }
 
+  // A reward day starts: never visited, or the local date is later than the saved one.
+  static bool IsNewDay() {
+    if (!dt::PlayerPrefs::HasKey(SavedKeys::LastClaimedDate)) return true;
+    return IsLaterDate(dt::LocalDate::Today(), dt::PlayerPrefs::GetString(SavedKeys::LastClaimedDate));
+  }
+
   void LoadData() {
     if (data.empty()) {
       dt::Debug::LogError("Daily reward: the day table is empty; nothing is offered");
@@ -89,9 +96,9 @@ class CustomDailyReward : public dt::Component {
       dt::Debug::LogWarning("Daily reward: today's reward was already claimed");
       return;
     }
-    Claim(Today(), vehicleIndexButton1);
+    if (!Claim(Today(), vehicleIndexButton1)) return;
     dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
-    dt::PlayerPrefs::Save();
+    dt::PlayerPrefs::Save();  // the reward and its flag, in one save
     ShowButton(claim1Btn, claimedb1, false);
   }
   void ClaimByRewardBtn2() { ClaimNextReward(); }
@@ -102,9 +109,9 @@ class CustomDailyReward : public dt::Component {
       dt::Debug::LogWarning("Daily reward: the next day's reward was already claimed");
       return;
     }
-    Claim(Tomorrow(), vehicleIndexButton2);
+    if (!Claim(Tomorrow(), vehicleIndexButton2)) return;
     dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton2, 1);
-    dt::PlayerPrefs::Save();
+    dt::PlayerPrefs::Save();  // the reward and its flag, in one save
     ShowButton(claim2Btn, claimedb2, false);
     if (GameManger* gm = GameManger::instance) gm->Retry();
   }
@@ -139,7 +146,7 @@ class CustomDailyReward : public dt::Component {
       d = 1;
       dt::PlayerPrefs::SetInt(SavedKeys::CurrentDayIndex, d);
     }
-    if (saved != today) {
+    if (IsLaterDate(today, saved)) {
       d = After(d);
       dt::PlayerPrefs::SetInt(SavedKeys::CurrentDayIndex, d);
       dt::PlayerPrefs::SetString(SavedKeys::LastClaimedDate, today);
@@ -148,6 +155,19 @@ class CustomDailyReward : public dt::Component {
     }
     currentDay = d;
     nextDay = After(d);
+  }
+
+  // Dates are "yyyy-MM-dd", so their text order is their calendar order. A saved text that is no
+  // date (edited by hand) counts as long past.
+  static bool IsLaterDate(const std::string& today, const std::string& saved) {
+    auto isDate = [](const std::string& d) {
+      if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+      for (size_t i = 0; i < d.size(); ++i)
+        if (i != 4 && i != 7 && (d[i] < '0' || d[i] > '9')) return false;
+      return true;
+    };
+    if (!isDate(saved)) return today != saved;
+    return today > saved;
   }
 
   void SetVehicleIndex() {
@@ -194,19 +214,20 @@ class CustomDailyReward : public dt::Component {
     }
   }
 
-  void Claim(const DailyReawardData& entry, int vehicle) {
+  // Hands the reward over; false when it could not be (the claim is then not marked as taken).
+  bool Claim(const DailyReawardData& entry, int vehicle) {
     if (entry.reward == RewardType::VEHICLE) {
-      if (BuyButtonAction* button = ButtonOf(vehicle)) {
-        button->ClaimByMystery();
-        GameManger::isNewPurchase = true;
-      } else {
-        dt::Debug::LogError(dt::Format("Daily reward: no shop button for vehicle {0}; the reward is not handed over", vehicle));
-      }
-    } else if (CoinSystem::instance) {
-      CoinSystem::instance->AddCoin(entry.coinAmount, "daily");
-    } else {
-      dt::Debug::LogError("Daily reward: no coin system to pay the reward");
+      // Handed over by its saved keys, so the garage's buttons need not exist yet.
+      if (CarShop* shop = CarShop::instance) return shop->HandOver(vehicle, "daily");
+      dt::Debug::LogError(dt::Format("Daily reward: no garage to hand vehicle {0} over; the reward stays to claim", vehicle));
+      return false;
     }
+    if (CoinSystem::instance) {
+      CoinSystem::instance->AddCoin(entry.coinAmount, "daily");
+      return true;
+    }
+    dt::Debug::LogError("Daily reward: no coin system to pay the reward; it stays to claim");
+    return false;
   }
 
   static void ShowButton(dt::Handle<dt::Button>& button, dt::Handle<dt::GameObject>& claimed, bool clickable) {

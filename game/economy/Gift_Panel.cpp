@@ -29,7 +29,8 @@ void Gift_Panel::OnEnable() {
 void Gift_Panel::UpdatePrompt() {
   bool spinning = counter < 4;
   if (tapImage) tapImage->sprite = spinning ? tapToSpin : tapToOpen;
-  Show(fillStarParent, spinning);
+  // The row stays up to the last tap: every star it promises is seen filled.
+  Show(fillStarParent, true);
 }
 
 Animator* Gift_Panel::StarAnimator(const Handle<GameObject>& star) {
@@ -43,14 +44,16 @@ void Gift_Panel::OnTapScreen() {
   int c = ++counter;
   ShakeImage();
   int stars = int(fillImage.size());
-  if (c < stars) {
+  if (c <= stars) {
     Show(fillImage[size_t(c - 1)], true);
     if (c - 1 < int(questionMarkImage.size())) Show(questionMarkImage[size_t(c - 1)], false);
-    if (Animator* next = StarAnimator(fillImage[size_t(c)])) {
-      if (Animator* previous = StarAnimator(fillImage[size_t(c - 1)])) previous->SetEnabled(false);
+    Animator* previous = StarAnimator(fillImage[size_t(c - 1)]);
+    Animator* next = c < stars ? StarAnimator(fillImage[size_t(c)]) : nullptr;
+    if (next || c == stars) {
+      if (previous) previous->SetEnabled(false);
       if (fillImage[size_t(c - 1)])
         if (Transform* parent = fillImage[size_t(c - 1)]->transform().parent()) parent->localScale = Vector3(0.7f);
-      next->SetEnabled(true);
+      if (next) next->SetEnabled(true);
     }
   }
   UpdatePrompt();

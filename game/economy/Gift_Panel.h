@@ -1,6 +1,7 @@
 #pragma once
-// The closed gift of the claim panel, opened by tapping: the first taps fill a row of stars and
-// wobble the gift under a tap-to-spin prompt, from the fourth tap the prompt says tap-to-open, and
+// The closed gift of the claim panel, opened by tapping: each tap fills the next star of the row
+// (the last one too) and wobbles the gift under a tap-to-spin prompt, from the fourth tap the prompt
+// says tap-to-open, and
 // one tap past the game's tap limit opens the gift and shows the game controller's claim panel.
 // It gives nothing itself. Every wait is in real time: the panel runs over the frozen win screen.
 #include <vector>

@@ -639,6 +639,7 @@ void GameManger::ResetHealthToMax() {
   }
   coins->removeCoin(resetHpCashAmount, "repair");
   SetKey(SavedKeys::VehicleHealth(vehicleHpIndex), maxHealth);
+  PlayerPrefs::Save();  // the coins and the repair they paid for, in one save
   remainingHealth = maxHealth;
   if (CarShop::instance) Show(CarShop::instance->driveButton, true);
   if (soundManager) soundManager->PlayRepairDoneSound();

@@ -35,6 +35,7 @@ inline constexpr std::string_view HasClaimedTodayButton1 = "HasClaimedToday_Butt
 inline constexpr std::string_view HasClaimedTodayButton2 = "HasClaimedToday_Button2";
 inline constexpr std::string_view GuidStatusLevel = "GuidStatusLevel";  // int 0/1: a level was won
 inline constexpr std::string_view GuidStatusShop = "GuidStatusShop";    // read only, never written
+inline constexpr std::string_view ShopGiftPaid = "ShopGiftPaid";        // int 0/1: the shop tutorial's coins were paid
 inline constexpr std::string_view UserName = "UserName";                // string
 // Characters the name field takes, and the most a loaded name keeps, so every label holds it.
 inline constexpr int UserNameLimit = 16;

@@ -124,11 +124,20 @@ void OrderButton::RewardedChangeVehicleAction() {
 }
 
 void OrderButton::ChangeCar() {
-  if (Car_Random::instance)
-    Car_Random::instance->ChangeCarTemporary(requiredVehicleIndex);
-  else
-    Debug::LogError("OrderButton: no vehicle placer to change the vehicle");
-  Action();
+  if (!AdsHandler::Instance) {
+    Debug::LogWarning("OrderButton: no ad facade, so the vehicle cannot be changed after an ad");
+    return;
+  }
+  // The vehicle changes only when the ad pays: an ad that pays nothing leaves it as it was.
+  Handle<OrderButton> self(this);
+  AdsHandler::Instance->ShowRewardedAds([self] {
+    if (!self) return;
+    if (Car_Random::instance)
+      Car_Random::instance->ChangeCarTemporary(self->requiredVehicleIndex);
+    else
+      Debug::LogError("OrderButton: no vehicle placer to change the vehicle");
+    self->Accept();
+  });
 }
 
 void OrderButton::Decline() {

@@ -131,14 +131,17 @@ void OrderMassageHandler::AssignButtonValues() {
                              instantiatedOrder.size()));
   std::vector<int> used;
   for (size_t i = 0; i < instantiatedOrder.size(); ++i) {
+    int draw;
     if (currentLevel < scooterRestrictedLevelUpto) {
-      _randomOrderIndex.push_back(Random::Range(0, 2));
+      draw = Random::Range(0, 2);
       Debug::Log("Level Restrriction Applied to the Orders Massages");
     } else {
       int kinds = int(orderData.size());
       if (TruckLevelRestriction()) --kinds;
-      _randomOrderIndex.push_back(Random::Range(0, kinds));
+      draw = Random::Range(0, kinds);
     }
+    // A card filled again keeps its first draw; the list holds exactly one draw per card.
+    if (i >= _randomOrderIndex.size()) _randomOrderIndex.push_back(draw);
     OrderData& entry = orderData[size_t(_randomOrderIndex[i])];
     entry.orderPrice = entry.GenerateOrderPrice();
 
@@ -177,17 +180,28 @@ void OrderMassageHandler::AcceptButtonController(OrderButton* _orderBtn) {
 }
 
 void OrderMassageHandler::SortingOrder() {
-  std::vector<std::pair<Handle<GameObject>, float>> cards;
+  // Each card keeps its own draw: the two lists are sorted together, so a later removal by position
+  // takes the right entry from both.
+  struct Card {
+    Handle<GameObject> card;
+    float price;
+    int draw;
+  };
+  std::vector<Card> cards;
   for (size_t i = 0; i < instantiatedOrder.size(); ++i) {
     OrderButton* card = CardAt(i);
-    cards.emplace_back(instantiatedOrder[i], card ? float(card->orderPrice) : 0.0f);
+    int draw = i < _randomOrderIndex.size() ? _randomOrderIndex[i] : -1;
+    cards.push_back({instantiatedOrder[i], card ? float(card->orderPrice) : 0.0f, draw});
   }
-  std::stable_sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::stable_sort(cards.begin(), cards.end(), [](const Card& a, const Card& b) { return a.price < b.price; });
   instantiatedOrder.clear();
+  std::vector<int> draws;
   for (size_t k = 0; k < cards.size(); ++k) {
-    if (cards[k].first) cards[k].first->transform().SetSiblingIndex(int(k));
-    instantiatedOrder.push_back(cards[k].first);
+    if (cards[k].card) cards[k].card->transform().SetSiblingIndex(int(k));
+    instantiatedOrder.push_back(cards[k].card);
+    if (cards[k].draw >= 0) draws.push_back(cards[k].draw);
   }
+  if (draws.size() == instantiatedOrder.size()) _randomOrderIndex = std::move(draws);
 
   FirstOrderRestriction(0);
   StartCoroutine(OrderButtonAnimation());
@@ -257,12 +271,19 @@ void OrderMassageHandler::CheckRequiredVehicle(OrderButton* _OB) {
   GameManger* gm = GameManger::instance;
   if (!_OB || !gm) return;
   PickUpTypes PT = _OB->orderPikup;
-  int models = int(gm->vehicleModels.size());
-  _OB->requiredVehicleIndex = models > 0 ? Random::Range(0, models) : 0;
-  VehicleTypes R = VehicleTypes::CAR;
+  // The control offers a vehicle that can do this job, and the card names its type.
+  auto canDo = [&](VehicleTypes type) {
+    for (const auto& entry : gm->vehicleData)
+      if (entry.vehicleType == type) return entry.Check(PT);
+    return false;
+  };
+  std::vector<int> able;
+  for (int i = 0; i < int(gm->vehicleModels.size()); ++i)
+    if (canDo(gm->vehicleModels[size_t(i)].VehicleType)) able.push_back(i);
+  _OB->requiredVehicleIndex = able.empty() ? 0 : able[size_t(Random::Range(0, int(able.size())))];
+  VehicleTypes R = able.empty() ? VehicleTypes::CAR : gm->vehicleModels[size_t(_OB->requiredVehicleIndex)].VehicleType;
   for (const auto& entry : gm->vehicleData) {
     bool can = entry.Check(PT);
-    if (can) R = entry.vehicleType;
     if (entry.vehicleType != gm->currentVehicle) continue;
     if (can) {
       Debug::Log(Format("Vehicle '{0}' Matched To the Order! Against {1}", VehicleName(entry.vehicleType), PickUpName(PT)));

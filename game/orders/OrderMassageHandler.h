@@ -48,8 +48,8 @@ class OrderMassageHandler : public dt::Component {
   dt::Handle<dt::Image> touchPad;
   std::vector<OrderData> orderData;  // entries 0 and 1 the early kinds, the last the truck kind
   dt::Handle<OrderButton> orderButton;  // the card accepted last
-  // The orderData index drawn per card. Draws are appended and only DestroyMessages empties the
-  // list, so a board filled again keeps using the draws made for each position the first time.
+  // The orderData index drawn per card, one per card in the cards' order (sorted and removed with
+  // them). Only DestroyMessages empties it, so a board filled again keeps each card's first draw.
   std::vector<int> _randomOrderIndex;
   int rareOrderChance = 30;        // a VIP_RARE card stays when the draw is at most this
   int rareOrderProbability = 100;  // exclusive upper bound of that draw

@@ -241,15 +241,20 @@ class TutorialController : public dt::Component {
     }
   }
 
-  // Bound to the win screen: 1000 coins while the shop guidance is not done, and after the first
+  // Bound to the win screen: 1000 coins once while the shop guidance is not done, and after the first
   // win (level 2) the fade and a hand at the shop button.
   void AtLevelWin() {
     int a = dt::PlayerPrefs::GetInt(SavedKeys::GuidStatusShop);
     if (a != 1) {
-      if (CoinSystem::instance)
+      // Paid once: the shop guidance's own flag stays as the guidance needs it.
+      if (dt::PlayerPrefs::GetInt(SavedKeys::ShopGiftPaid) == 1) {
+      } else if (CoinSystem::instance) {
         CoinSystem::instance->AddCoin(1000, "tutorial");
-      else
+        dt::PlayerPrefs::SetInt(SavedKeys::ShopGiftPaid, 1);
+        dt::PlayerPrefs::Save();  // the coins and the flag, in one save
+      } else {
         dt::Debug::LogWarning("Tutorial: no coin system for the level-win coins");
+      }
       if (dt::PlayerPrefs::GetInt(SavedKeys::LevelProgress) != 2) return;
     }
     GameManger* gm = GameManger::instance;

@@ -314,7 +314,7 @@ class DailyRewardPopup : public Component {
     if (++homeFrames_ < 15) return;  // let the home screen settle first
     done_ = true;
     // Once a calendar day: opening the panel stores today's date.
-    if (PlayerPrefs::GetString(SavedKeys::LastClaimedDate) != LocalDate::Today()) panel->SetActive(true);
+    if (CustomDailyReward::IsNewDay()) panel->SetActive(true);
   }
 
  private:

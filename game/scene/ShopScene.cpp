@@ -81,7 +81,7 @@ class SpeedBar : public Component {
   Handle<Image> fill;
   float topSpeed = 40;
   void LateUpdate() override {
-    if (fill && CarShop::instance && topSpeed > 0) fill->fillAmount = CarShop::instance->vehicleSpeed / topSpeed;
+    if (fill && CarShop::instance && topSpeed > 0) fill->fillAmount = CarShop::instance->viewedSpeed / topSpeed;
   }
 };
 

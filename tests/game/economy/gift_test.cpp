@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Image.h"
 #include "game/economy/Gift_Panel.h"
+#include "game/progression/TutorialController.h"
 
 using namespace dt;
 
@@ -174,13 +175,15 @@ TEST_F(GiftTest, TheGiftOpensOneTapPastTheLimitAndThenIgnoresTaps) {
     h().Tap(*gm().tapToOpenRewardPanel);
     EXPECT_EQ(gift.counter, tap);
     EXPECT_EQ(gift.tapImage->sprite, tap < 4 ? gift.tapToSpin : gift.tapToOpen) << "tap " << tap;
-    EXPECT_EQ(Shown(gift.fillStarParent), tap < 4);
-    if (tap < int(gift.fillImage.size())) {
-      EXPECT_TRUE(gift.fillImage[size_t(tap - 1)]->activeSelf());
-      EXPECT_FALSE(gift.fillImage[size_t(tap)]->activeSelf());
+    EXPECT_TRUE(Shown(gift.fillStarParent)) << "the stars stay up to the last tap";
+    if (tap <= int(gift.fillImage.size())) {
+      EXPECT_TRUE(Shown(gift.fillImage[size_t(tap - 1)])) << "tap " << tap << " fills its star";
+      if (tap < int(gift.fillImage.size())) EXPECT_FALSE(gift.fillImage[size_t(tap)]->activeSelf());
       EXPECT_FALSE(gift.questionMarkImage[size_t(tap - 1)]->activeSelf());
     }
   }
+  ASSERT_EQ(int(gift.fillImage.size()), gm().maxTap);
+  for (auto& star : gift.fillImage) EXPECT_TRUE(Shown(star)) << "every star filled, the last one too";
   EXPECT_FALSE(gift.isTapMax);
   h().Tap(*gm().tapToOpenRewardPanel);
   EXPECT_TRUE(gift.isTapMax);
@@ -217,4 +220,38 @@ TEST_F(GiftTest, SkippingOrClaimingLeavesThroughTheReload) {
     h_.reset();
     ResetStatics();
   }
+}
+
+TEST_F(GiftTest, TheNextGiftIsNeverTheVehicleHandedOverNow) {
+  // Two locked vehicles, the bar full for vehicle 3: whatever the draw, the next target is vehicle 5.
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    WinWith([seed] {
+      Random::InitState(seed);
+      OwnAll();
+      SetPref(SavedKeys::UnlockCar(3), 0);
+      SetPref(SavedKeys::UnlockCar(5), 0);
+      SetPref(SavedKeys::DisplayingCar, 3);
+      PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0.9f);
+    });
+    EXPECT_EQ(shop().claimIndex, 3);
+    EXPECT_EQ(Pref(SavedKeys::CarToDisplay), 5);
+    h_.reset();
+    ResetStatics();
+  }
+}
+
+TEST_F(GiftTest, TheShopTutorialsCoinsArePaidOnce) {
+  Boot([] {
+    ReturningPlayer(2);
+    SetPref(SavedKeys::Coin, 0);
+  });
+  for (int win = 0; win < 4; ++win) TutorialController::instance->AtLevelWin();
+  EXPECT_EQ(Coins(), 1000);
+  EXPECT_TRUE(Shown(gm().shopButtonHand)) << "the guidance still points at the shop";
+  h().Restart();
+  h().LoadScene("Game");
+  h().Step();
+  TutorialController::instance->AtLevelWin();
+  EXPECT_EQ(PlayerPrefs::GetInt(SavedKeys::Coin), 1000) << "nor again after a restart";
 }

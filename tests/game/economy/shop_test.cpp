@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/ui/Button.h"
+#include "game/ads/AdsHandler.h"
 
 using namespace dt;
 
@@ -88,7 +89,7 @@ TEST_F(ShopTest, BuyingTakesExactlyThePriceOrNothing) {
   }
 }
 
-TEST_F(ShopTest, ARewardAdVehicleIsOwnedAtOnceWithoutCoins) {
+TEST_F(ShopTest, ARewardAdVehicleUnlocksOnlyWhenTheAdPaysAndCostsNoCoins) {
   const int van = 6;
   Boot([] { ReturningPlayer(); });
   ASSERT_TRUE(gm().vehicleModels[van].onWatchAD);
@@ -101,7 +102,14 @@ TEST_F(ShopTest, ARewardAdVehicleIsOwnedAtOnceWithoutCoins) {
   EXPECT_FALSE(Shown(shop().globalBuyButton));
   ASSERT_TRUE(Shown(shop().rewardAdBuyButton));
   h().Tap(*shop().rewardAdBuyButton);
+  h().StepSeconds(1);
+  EXPECT_EQ(Pref(SavedKeys::UnlockCar(van)), 0) << "an ad that has not paid unlocks nothing";
+  EXPECT_EQ(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), van), 1);
+  int saves = h().SaveCount();
+  AdsHandler::Instance->RewardPlayer();
+  h().Step(6);
   EXPECT_EQ(Pref(SavedKeys::UnlockCar(van)), 1);
+  EXPECT_GT(h().SaveCount(), saves) << "the unlock is flushed with it";
   EXPECT_EQ(Coins(), 50);
   EXPECT_EQ(Pref(SavedKeys::PlayerCar), 0) << "owned, not yet driven";
   EXPECT_TRUE(Shown(shop().shopPanel));
@@ -156,30 +164,53 @@ TEST_F(ShopTest, DrivingAnOwnedVehicleSelectsItAndCelebratesItsFirstDriveOnce) {
   EXPECT_FALSE(PlayerPrefs::HasKey(SavedKeys::FirstTimeDrive(0)));
 }
 
-TEST_F(ShopTest, BuyingTheGiftVehicleRedrawsItOnlyWhileMoreThanOneStaysLocked) {
+TEST_F(ShopTest, AVehicleNowOwnedLeavesTheLockedListAndTheGiftTargetMovesOn) {
   Boot([] { ReturningPlayer(); });
-  // Three locked: buying the gift target draws another locked one.
-  shop().lockCarIndex = {2, 3, 5};
-  SetPref(SavedKeys::CarToDisplay, 3);
-  shop().HandleLockCars(false, 3);
-  EXPECT_EQ(shop().lockCarIndex, (std::vector<int>{2, 5}));
-  EXPECT_NE(Pref(SavedKeys::CarToDisplay), 3);
-  EXPECT_EQ(shop()._carToDisplay, Pref(SavedKeys::CarToDisplay));
-  // Two locked: the target stays on the vehicle just bought.
-  SetPref(SavedKeys::CarToDisplay, 2);
-  shop().HandleLockCars(false, 2);
-  EXPECT_EQ(shop().lockCarIndex, (std::vector<int>{5}));
-  EXPECT_EQ(Pref(SavedKeys::CarToDisplay), 2);
+  // A refused purchase no longer appends the vehicle again; a list that holds it twice loses both.
+  SetPref(SavedKeys::Coin, 0);
+  shop().GarageController(true);
+  button(3).UnlockSelect();
+  h().Tap(*shop().globalBuyButton);
+  EXPECT_EQ(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), 3), 1);
+  struct Case {
+    std::vector<int> locked;
+    int target, owned;
+    std::vector<int> left;
+    bool moves;
+  } cases[] = {
+      {{2, 3, 5}, 3, 3, {2, 5}, true},
+      {{2, 5}, 2, 2, {5}, true},  // one left: it becomes the target, never the owned one
+      {{3, 5, 3}, 5, 3, {5}, false},
+      {{4}, 4, 4, {}, false},  // none left: the coin gift comes next
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owned);
+    shop().lockCarIndex = c.locked;
+    SetPref(SavedKeys::CarToDisplay, c.target);
+    SetPref(SavedKeys::UnlockCar(c.owned), 1);
+    shop().HandleLockCars(false, c.owned);
+    EXPECT_EQ(shop().lockCarIndex, c.left);
+    if (c.moves) {
+      EXPECT_NE(Pref(SavedKeys::CarToDisplay), c.owned);
+      EXPECT_NE(std::find(c.left.begin(), c.left.end(), Pref(SavedKeys::CarToDisplay)), c.left.end());
+      EXPECT_EQ(shop()._carToDisplay, Pref(SavedKeys::CarToDisplay));
+    } else {
+      EXPECT_EQ(Pref(SavedKeys::CarToDisplay), c.target);
+    }
+  }
 }
 
-TEST_F(ShopTest, AGiftHandOverDrivesTheVehicleEvenWithoutHealth) {
+TEST_F(ShopTest, AGiftHandOverDrivesTheVehicleEvenWithoutHealthAndIsFlushedWithIt) {
   Boot([] {
     ReturningPlayer();
     SetPref(SavedKeys::VehicleHealth(3), 0);
   });
+  int saves = h().SaveCount();
   button(3).ClaimByMystery();
   EXPECT_EQ(Pref(SavedKeys::UnlockCar(3)), 1);
   EXPECT_EQ(Pref(SavedKeys::PlayerCar), 3);
   EXPECT_FALSE(On(button(3).lockButton));
-  EXPECT_TRUE(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), 3)) << "kept until the next load";
+  EXPECT_EQ(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), 3), 0);
+  EXPECT_TRUE(GameManger::isNewPurchase);
+  EXPECT_GT(h().SaveCount(), saves);
 }

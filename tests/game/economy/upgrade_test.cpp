@@ -86,7 +86,7 @@ TEST_F(ShopTest, UpgradeStateFollowsTheCatalogueAndTheSavedSpeed) {
   }
 }
 
-TEST_F(ShopTest, ALockedVehicleShowsItsPriceButLeavesTheUpgradeControlAlone) {
+TEST_F(ShopTest, ALockedVehicleHasNoUpgradeControlAndIsNeverCharged) {
   Boot([] {
     ReturningPlayer();
     SetPref(SavedKeys::Coin, 1000);
@@ -95,9 +95,37 @@ TEST_F(ShopTest, ALockedVehicleShowsItsPriceButLeavesTheUpgradeControlAlone) {
   shop().ShopEnter();
   ASSERT_TRUE(shop().vehicleUpgradeButton->activeSelf());
   shop().LoadUpgradeInfo(&button(3));  // locked: 400 coins per upgrade
-  EXPECT_EQ(shop().vehicleUpgradeCost->text, "400");
-  EXPECT_TRUE(shop().vehicleUpgradeButton->activeSelf());
+  EXPECT_FALSE(shop().vehicleUpgradeButton->activeSelf()) << "hidden beside a vehicle not owned";
+  shop().OnUpgrade(&button(3));
+  EXPECT_EQ(Coins(), 1000);
+  EXPECT_FALSE(PlayerPrefs::HasKey(SavedKeys::RemainingUpgrades(3)));
+  EXPECT_FALSE(PlayerPrefs::HasKey(SavedKeys::RemainingUpgrades(0))) << "nor is the vehicle last driven";
+}
+
+TEST_F(ShopTest, AnUpgradeRaisesTheUpgradedVehiclesOwnSpeedAndTheHudShowsTheDrivenOne) {
+  const int sedan = 4;  // a car: base 25, +3 per upgrade
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::Coin, 5000);
+    SetPref(SavedKeys::UnlockCar(sedan), 1);
+  });
+  ASSERT_EQ(gm().currentVehicle, VehicleTypes::SCOOTER);
+  shop().GarageController(true);
+  button(sedan).OnSlection();
+  EXPECT_EQ(shop().carSpeedDisplayText->text, "Speed: 25kmh") << "its own type's base, not the driven scooter's";
   h().Tap(*shop().vehicleUpgradeButton);
-  EXPECT_FALSE(PlayerPrefs::HasKey(SavedKeys::RemainingUpgrades(3))) << "a locked vehicle is never upgraded";
-  EXPECT_TRUE(PlayerPrefs::HasKey(SavedKeys::RemainingUpgrades(0))) << "the control still upgrades the owned one";
+  EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(SavedKeys::VehicleSpeed(sedan), 0), 28);
+  EXPECT_EQ(shop().carSpeedDisplayText->text, "Speed: 28kmh");
+  EXPECT_FLOAT_EQ(gm().splineAnimate->MaxSpeed, 20) << "the scooter still drives at its own speed";
+  EXPECT_EQ(gm().carSpeedDisplay->text, "20");
+
+  // Driving the sedan: the movement and the HUD take its upgraded speed at once.
+  h().Tap(*shop().driveButton);
+  EXPECT_FLOAT_EQ(gm().splineAnimate->MaxSpeed, 28);
+  EXPECT_EQ(gm().carSpeedDisplay->text, "28");
+  shop().GarageController(true);
+  shop().ShopEnter();
+  h().Tap(*shop().vehicleUpgradeButton);
+  EXPECT_FLOAT_EQ(gm().splineAnimate->MaxSpeed, 31);
+  EXPECT_EQ(gm().carSpeedDisplay->text, "31") << "the HUD follows the upgrade without a reload";
 }

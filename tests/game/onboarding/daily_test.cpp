@@ -56,11 +56,12 @@ struct ProgressCase {
   Date today;
   int day, next;
   bool claimable;
+  bool clockBack = false;  // the saved (later) date is kept
 };
 class DailyProgress : public DailyTest, public ::testing::WithParamInterface<ProgressCase> {};
 }  // namespace
 
-TEST_P(DailyProgress, DayMovesOnByOneOnAnyOtherDateAndWraps) {
+TEST_P(DailyProgress, DayMovesOnByOneOnALaterDateAndWraps) {
   const ProgressCase& c = GetParam();
   BootOn(c.today, [&] {
     if (!c.savedDate.empty()) Saved(c.savedDate, c.savedDay, c.claimed, c.claimed);
@@ -71,7 +72,7 @@ TEST_P(DailyProgress, DayMovesOnByOneOnAnyOtherDateAndWraps) {
   EXPECT_EQ(reward.nextDay, c.next);
   EXPECT_EQ(PlayerPrefs::GetInt(SavedKeys::CurrentDayIndex), c.day);
   EXPECT_EQ(PlayerPrefs::GetString(SavedKeys::LastClaimedDate),
-            LocalDate::Format(c.today.y, c.today.m, c.today.d));
+            c.clockBack ? c.savedDate : LocalDate::Format(c.today.y, c.today.m, c.today.d));
   EXPECT_EQ(reward.displayCurrentDay[0]->text, "DAY " + std::to_string(c.day));
   EXPECT_EQ(reward.displayNextDay[0]->text, "DAY " + std::to_string(c.next));
   EXPECT_EQ(reward.claim1Btn->interactable, c.claimable);
@@ -84,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProgressCase{"FirstRunEver", "", 0, 0, {2026, 3, 1}, 1, 2, true},
                       ProgressCase{"NextDateClearsClaims", "2026-03-01", 1, 1, {2026, 3, 2}, 2, 3, true},
                       ProgressCase{"SeveralDaysLater", "2026-03-01", 1, 0, {2026, 3, 9}, 2, 3, true},
-                      ProgressCase{"ClockSetBack", "2026-03-05", 2, 0, {2026, 3, 1}, 3, 4, true},
+                      ProgressCase{"ClockSetBackKeepsTodaysState", "2026-03-05", 2, 1, {2026, 3, 1}, 2, 3, false, true},
+                      ProgressCase{"ClockSetBackYearKeepsTodaysState", "2026-01-02", 5, 0, {2025, 12, 31}, 5, 6, true, true},
+                      ProgressCase{"NewYear", "2025-12-31", 5, 1, {2026, 1, 1}, 6, 7, true},
                       ProgressCase{"SameDateKeepsClaims", "2026-03-01", 4, 1, {2026, 3, 1}, 4, 5, false},
                       ProgressCase{"LastDayShowsDayOneNext", "2026-03-01", 7, 0, {2026, 3, 1}, 7, 1, true},
                       ProgressCase{"AfterTheLastDayWraps", "2026-03-01", 7, 0, {2026, 3, 2}, 1, 2, true},
@@ -140,6 +143,25 @@ TEST_F(DailyTest, AVehicleDayGivesTheFirstLockedVehicle) {
   EXPECT_TRUE(GameManger::isNewPurchase);
 }
 
+TEST_F(DailyTest, AVehicleClaimedBeforeTheGarageHasItsButtonsIsHandedOverAndFlushed) {
+  BootOn({2026, 3, 1}, [] {
+    Saved("2026-03-01", 3);  // day 3 of the table is a vehicle
+    PlayerPrefs::SetInt(SavedKeys::UnlockCar(0), 1);
+  });
+  ASSERT_TRUE(CarShop::instance->buyButtonList.empty()) << "within the first second of the scene";
+  CustomDailyReward& reward = Open();
+  h().Tap(reward.claim1Btn->gameObject());
+  EXPECT_EQ(PlayerPrefs::GetInt(SavedKeys::UnlockCar(1)), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(SavedKeys::PlayerCar), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton1), 1);
+  const PrefMap& disk = h().storage()->saved;
+  ASSERT_TRUE(disk.count(SavedKeys::UnlockCar(1)) && disk.count(std::string(SavedKeys::HasClaimedTodayButton1)));
+  EXPECT_EQ(std::get<int32_t>(disk.at(SavedKeys::UnlockCar(1))), 1) << "the vehicle is flushed with its flag";
+  EXPECT_EQ(std::get<int32_t>(disk.find(SavedKeys::HasClaimedTodayButton1)->second), 1);
+  h().StepSeconds(1.2);
+  EXPECT_FALSE(CarShop::instance->ButtonOf(1)->lockButton->activeSelf()) << "the garage builds it as owned";
+}
+
 TEST_F(DailyTest, WithOneVehicleLeftEveryOfferIsCoins) {
   BootOn({2026, 3, 1}, [] {
     Saved("2026-03-01", 6);  // days 6 and 7: a vehicle, then 1000 coins
@@ -170,6 +192,9 @@ TEST_F(DailyTest, PanelOpensByItselfOnTheFirstHomeOfADay) {
   BootOn({2026, 3, 1}, [] { Saved("2026-03-01", 2, 0, 0); });
   h().StepSeconds(1.5);
   EXPECT_FALSE(CustomDailyReward::instance) << "already opened today: no pop-up, even unclaimed";
+  BootOn({2026, 3, 1}, [] { Saved("2026-03-05", 2, 1, 0); });
+  h().StepSeconds(1.5);
+  EXPECT_FALSE(CustomDailyReward::instance) << "a clock set back is not a new day";
   BootOn({2026, 3, 2}, [] { Saved("2026-03-01", 2, 1, 0); });
   h().StepSeconds(1.5);
   ASSERT_TRUE(CustomDailyReward::instance);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/ads/AdsHandler.h"
 #include "engine/fx/Animator.h"
 #include "engine/ui/Text.h"
 #include "game/driving/BreakLight.h"
@@ -228,8 +229,12 @@ TEST_F(OrdersTest, CardTheVehicleCannotDoOffersAnotherVehicleAndCannotBeAccepted
   EXPECT_FALSE(On(card->rewardedAcceptBtn));
   EXPECT_FALSE(Usable(card->rewardedAcceptBtn));
   EXPECT_FALSE(Usable(card->normalAcceptBtn));
-  // The walk over the types stops at the scooter, before any type that can do the job: the default.
-  EXPECT_EQ(card->requiredVehicleText->text, "CAR");
+  // The offered vehicle can do the job, and the card names its type.
+  ASSERT_GE(card->requiredVehicleIndex, 0);
+  ASSERT_LT(card->requiredVehicleIndex, int(gm().vehicleModels.size()));
+  VehicleTypes offeredType = gm().vehicleModels[size_t(card->requiredVehicleIndex)].VehicleType;
+  EXPECT_TRUE(gm().vehicleData[size_t(offeredType)].Check(card->orderPikup)) << PickUpName(card->orderPikup);
+  EXPECT_EQ(card->requiredVehicleText->text, card->orderPikup == PickUpTypes::FURNITURE ? "TRUCK" : "CAR");
   EXPECT_EQ(card->orderCover->sprite, card->customOrderCover);
   EXPECT_TRUE(log.Contains(Format("Vehicle 'SCOOTER' UnMatched To the Order! Against {0}", PickUpName(card->orderPikup))));
   EXPECT_TRUE(log.Contains("Order Accept Button is Deactivated!....."));
@@ -242,18 +247,26 @@ TEST_F(OrdersTest, CardTheVehicleCannotDoOffersAnotherVehicleAndCannotBeAccepted
     h().world().Destroy(model);
   }
 
-  // The change control puts the offered vehicle in place at once; without an ad reward the board stays.
+  // Without an ad reward the vehicle and the board stay as they were.
   Reveal();
   auto before = board().instantiatedOrder;
   int offered = card->requiredVehicleIndex;
+  std::string driven = Car_Random::instance->instantiatedCar->name;
   h().Tap(*card->rewardedChangeCarBtn);
+  h().StepSeconds(1.2);
   ASSERT_TRUE(Car_Random::instance->instantiatedCar);
-  EXPECT_EQ(Car_Random::instance->instantiatedCar->name, gm().vehicleModels[size_t(offered)].vehicle.name());
-  EXPECT_EQ(gm().currentVehicle, gm().vehicleModels[size_t(offered)].VehicleType);
-  EXPECT_EQ(Pref(SavedKeys::PlayerCar), kScooter) << "a temporary change is not saved";
+  EXPECT_EQ(Car_Random::instance->instantiatedCar->name, driven) << "an ad that paid nothing changes nothing";
+  EXPECT_EQ(gm().currentVehicle, VehicleTypes::SCOOTER);
   EXPECT_EQ(board().instantiatedOrder, before);
   EXPECT_TRUE(Shown(board().om_Parent));
   EXPECT_EQ(gm().gameStatus, GameStaus::None);
+
+  // The ad pays: the offered vehicle takes the job, for this level only.
+  AdsHandler::Instance->RewardPlayer();
+  h().Step(6);
+  EXPECT_EQ(Car_Random::instance->instantiatedCar->name, gm().vehicleModels[size_t(offered)].vehicle.name());
+  EXPECT_EQ(gm().currentVehicle, offeredType);
+  EXPECT_EQ(Pref(SavedKeys::PlayerCar), kScooter) << "a temporary change is not saved";
 }
 
 TEST_F(OrdersTest, AcceptAfterAdWithoutARewardLeavesTheBoardAsItWas) {
@@ -328,14 +341,15 @@ TEST_F(OrdersTest, ReopeningKeepsTheDrawnJobsAndRedrawsPricesAndCustomers) {
     // The same card objects, filled again (a rare card may be dropped again).
     for (auto& go : board().instantiatedOrder)
       EXPECT_NE(std::find(oldCards.begin(), oldCards.end(), go), oldCards.end());
-    // Draws are appended; the entries of positions 0 and 1 are the first board's.
-    size_t removed = cardsBefore - cards.size();
-    EXPECT_EQ(board()._randomOrderIndex.size(), drawsBefore + cardsBefore - removed);
-    EXPECT_EQ(board()._randomOrderIndex[0], oldDraws[0]);
-    EXPECT_EQ(board()._randomOrderIndex[1], oldDraws[1]);
-    // Below the forced first card every job is one of the first board's draws.
-    for (size_t k = 1; k < cards.size(); ++k)
+    // One draw per card, in the cards' order, so a card dropped later takes its own draw with it.
+    (void)drawsBefore;
+    (void)cardsBefore;
+    ASSERT_EQ(board()._randomOrderIndex.size(), cards.size());
+    // Below the forced first card every job is its own draw, and one of the first board's.
+    for (size_t k = 1; k < cards.size(); ++k) {
+      EXPECT_EQ(cards[k]->orderPikup, board().orderData[size_t(board()._randomOrderIndex[k])].pickUp) << "card " << k;
       EXPECT_NE(drawnBefore.find(cards[k]->orderPikup), drawnBefore.end()) << PickUpName(cards[k]->orderPikup);
+    }
     for (size_t k = 0; k < cards.size() && k < before.size(); ++k)
       changed |= cards[k]->passengerName != before[k].first || cards[k]->orderPrice != before[k].second;
   }
