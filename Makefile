@@ -26,6 +26,7 @@ web: deps
 
 test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@bash scripts/fuzz --seconds 3 --jobs $(JOBS)
 	@$(MAKE) --no-print-directory test-web
 
 # The browser tests: Playwright (pinned in package.json) driving Debian's Chromium.
@@ -46,6 +47,11 @@ test-asan: deps
 test-reliability: build
 	python3 scripts/kill-test --game $(BUILD_DIR)/app/game --kills $(or $(KILLS),300) --slow-save-us 60000
 	python3 scripts/hand-edited-saves --game $(BUILD_DIR)/app/game
+
+# Each fuzz target of tests/fuzz (libFuzzer with clang, ASan and UBSan) for FUZZ_SECONDS (default
+# 300) on its seed corpus; `make test` gives each 3 seconds. Skipped, with a line, without clang.
+fuzz: deps
+	@bash scripts/fuzz --seconds $(or $(FUZZ_SECONDS),300) --jobs $(JOBS)
 
 # The speed table (bench/README.md): every figure with its goal, measured in one run.
 # The long play test: the bot plays 20 seeds of 40 levels from fresh saves; every seed must win them all.
