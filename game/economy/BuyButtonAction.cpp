@@ -91,9 +91,14 @@ void BuyButtonAction::UnlockSelect() {
   shop->BindControl(shop->globalBuyButton, buy);
   Show(shop->rewardAdBuyButton, isRewardBuy);
   shop->BindControl(shop->rewardAdBuyButton, buy);
-  if (shop->vehicleCostDispaly) shop->vehicleCostDispaly->text = Format("${0}", price);
+  // The price in the game's coins: the coin icon beside the number (a reward-ad vehicle costs none).
+  if (shop->vehicleCostDispaly) shop->vehicleCostDispaly->text = isRewardBuy ? std::string("FREE WITH AN AD") : std::to_string(price);
+  Show(shop->vehicleCostIcon, !isRewardBuy);
   if (GameManger::instance) GameManger::instance->LoadHealth(buttonId);
   shop->DisplayCarController(buttonId);
+  shop->ShowHealth(buttonId);
+  // The upgrade control and the speed belong to this vehicle, not to the one viewed before.
+  shop->LoadUpgradeInfo(this);
 }
 
 void BuyButtonAction::OnClickBuy() {

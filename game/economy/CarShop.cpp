@@ -141,7 +141,11 @@ void CarShop::CheckNavigationButtons() {
     if (auto* image = pair.button->GetComponent<Image>()) image->sprite = pair.normalSprite;
     Show(pair.panel, false);
     Button* b = pair.button;
-    pair.button->onClick.AddListener(this, [this, b] { OnButtonClicked(b); });
+    int tab = int(i);
+    pair.button->onClick.AddListener(this, [this, b, tab] {
+      OnButtonClicked(b);
+      ViewTab(tab);
+    });
     if (i == 1) pair.button->onClick.AddListener(this, [this] { TutotrialCheck(); });
   }
   if (!buttonPanelPairs.empty() && buttonPanelPairs[0].button) buttonPanelPairs[0].button->onClick.Invoke();
@@ -158,6 +162,48 @@ void CarShop::OnButtonClicked(Button* clickedButton) {
 
 void CarShop::TutotrialCheck() { Guide(3, true); }
 
+int CarShop::TabOf(int index) const {
+  GameManger* gm = GameManger::instance;
+  if (!gm || index < 0 || index >= int(gm->vehicleModels.size())) return 0;
+  return int(gm->vehicleModels[size_t(index)].VehicleType);  // the tabs are in VehicleTypes order
+}
+
+void CarShop::ViewTab(int tab) {
+  if (buyButtonList.empty()) return;  // before the buttons exist there is nothing to show
+  int driven = GetKey(SavedKeys::PlayerCar);
+  int owned = -1, first = -1;
+  for (int i = 0; i < int(buyButtonList.size()); ++i) {
+    if (TabOf(i) != tab || !ButtonOf(i)) continue;
+    if (first < 0) first = i;
+    if (owned < 0 && GetKey(SavedKeys::UnlockCar(i)) == 1) owned = i;
+  }
+  // The driven vehicle when it is on this tab, else the first one owned, else the first one.
+  int show = TabOf(driven) == tab && ButtonOf(driven) ? driven : owned >= 0 ? owned : first;
+  BuyButtonAction* button = ButtonOf(show);
+  if (!button) return;
+  if (GetKey(SavedKeys::UnlockCar(show)) == 1)
+    CheckVehicleStatus(button);
+  else
+    button->UnlockSelect();
+}
+
+void CarShop::OpenTabOf(int index) {
+  int tab = TabOf(index);
+  if (tab < 0 || tab >= int(buttonPanelPairs.size()) || !buttonPanelPairs[size_t(tab)].button) return;
+  OnButtonClicked(buttonPanelPairs[size_t(tab)].button.Get());
+}
+
+void CarShop::ShowHealth(int index) {
+  GameManger* gm = GameManger::instance;
+  if (!healthDisplay || !gm || index < 0 || index >= int(gm->vehicleModels.size())) return;
+  const GameManger::Cars& car = gm->vehicleModels[size_t(index)];
+  int left = std::clamp(GetKey(SavedKeys::VehicleHealth(index), car.health), 0, car.health);
+  std::string text = Format("HEALTH {0}/{1}", left, car.health);
+  // An owned vehicle that has lost points shows what a full repair costs.
+  if (GetKey(SavedKeys::UnlockCar(index)) == 1 && left < car.health) text += Format("   REPAIR {0}", car.repairCost);
+  healthDisplay->text = text;
+}
+
 // ---------------------------------------------------------------- opening, viewing, choosing
 
 void CarShop::GarageController(bool flag) {
@@ -169,6 +215,11 @@ void CarShop::GarageController(bool flag) {
     if (gm) Show(gm->menuPanel, !flag);
     Show(shopPanel, flag);
     Show(garadge, flag);
+    if (flag) {
+      // Opens on the driven vehicle, with its own tab.
+      OpenTabOf(car);
+      ShopEnter();
+    }
     ButtonSound();
     if (flag) Guide(2, true);
     return;
@@ -212,6 +263,9 @@ void CarShop::CheckVehicleStatus(BuyButtonAction* action) {
   }
   Tint(action->selectImage, id == driven ? kDriven : kViewed);
   Show(action->selectImage, true);
+  if (vehicleCostDispaly) vehicleCostDispaly->text.clear();  // an owned vehicle has no price to show
+  Show(vehicleCostIcon, false);
+  ShowHealth(id);
   LoadUpgradeInfo(action);
 }
 

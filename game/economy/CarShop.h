@@ -41,6 +41,8 @@ class CarShop : public dt::Component {
   dt::Handle<dt::Text> carSpeedDisplayText;
   dt::Handle<dt::GameObject> globalBuyButton, driveButton, rewardAdBuyButton, vehicleUpgradeButton;
   dt::Handle<dt::Text> vehicleCostDispaly, vehicleUpgradeCost;
+  dt::Handle<dt::GameObject> vehicleCostIcon;  // the coin beside the price; shown with a price
+  dt::Handle<dt::Text> healthDisplay;          // the viewed vehicle's health and repair cost
   std::vector<ButtonPanelPair> buttonPanelPairs;  // the tabs
   dt::Handle<dt::GameObject> needMaintenanceParticles;  // shown by the health view for a broken vehicle
   dt::Handle<dt::GameObject> driveCarHandNav;           // tutorial hand at the drive control
@@ -79,6 +81,15 @@ class CarShop : public dt::Component {
   void CheckNavigationButtons();
   void OnButtonClicked(dt::Button* clickedButton);
   void TutotrialCheck();
+  // The tab a vehicle's button is on (its VehicleTypes value).
+  int TabOf(int index) const;
+  // Shows tab `tab`'s vehicle: the driven one when it is there, else its first owned one, else its
+  // first one (with its price and BUY); nothing before the buttons exist.
+  void ViewTab(int tab);
+  // Highlights the tab of the vehicle and shows that tab's page.
+  void OpenTabOf(int index);
+  // "HEALTH 2/4", and "REPAIR 400" after it for an owned vehicle that has lost points.
+  void ShowHealth(int index);
   // Opens (true) or closes the garage; refused with "REQUIRED LEVEL 2" while "LevelProgress" is 0.
   void GarageController(bool flag);
   // Views the driven vehicle; a no-op before the buttons exist.

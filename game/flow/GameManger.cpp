@@ -566,7 +566,7 @@ void GameManger::UpdateHealthPointsUI() {
     if (OrderMassageHandler::instance) Show(OrderMassageHandler::instance->om_Parent, false);
   }
   for (auto& label : maintenanceCostDisplay)
-    if (label) label->text = Format("${0}", resetHpCashAmount);
+    if (label) label->text = Format("{0}", resetHpCashAmount);  // beside the coin icon: the game's own coins
   for (auto& point : healthPointList)
     if (point) Show(point->hpFill, false);
 

@@ -112,7 +112,9 @@ void BuildRepairButton(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
   icon->raycastTarget = false;
   Image* pill = ui.AddImage(button, "Cost", UiRect::At(anchor::Right, {-16, 0}, {180, 96}), nullptr, kInk);
   pill->raycastTarget = false;
-  Text* cost = Label(ui, pill, "Amount", UiRect::Fill(), "$0", 44, kButton);
+  Image* coin = ui.AddImage(pill, "Coin", UiRect::At(anchor::Left, {8, 0}, {56, 56}), scene_assets::Picture("coin", SpriteShape::Circle));
+  coin->raycastTarget = false;
+  Text* cost = Label(ui, pill, "Amount", UiRect::Fill(64, 0, 0, 0), "0", 44, kButton);
   // The caption says what the button does; the pill shows what it costs.
   gm.maintenanceCostDisplay = {cost};
   GameManger* g = &gm;
@@ -150,7 +152,9 @@ void BuildShopRepairButton(UiBuilder& ui, GameManger& gm, CarShop* shop, SpriteP
   icon->raycastTarget = false;
   Image* pill = ui.AddImage(button, "Cost", UiRect::At(anchor::Right, {-18, 0}, {190, 104}), nullptr, kInk);
   pill->raycastTarget = false;
-  gm.maintenanceCostDisplay.push_back(Label(ui, pill, "Amount", UiRect::Fill(), "$0", 46, kButton));
+  Image* coin = ui.AddImage(pill, "Coin", UiRect::At(anchor::Left, {8, 0}, {60, 60}), scene_assets::Picture("coin", SpriteShape::Circle));
+  coin->raycastTarget = false;
+  gm.maintenanceCostDisplay.push_back(Label(ui, pill, "Amount", UiRect::Fill(68, 0, 0, 0), "0", 46, kButton));
   GameManger* g = &gm;
   button->onClick.AddListener(g, [g] { g->ResetHealthToMax(); });
   button->gameObject().SetActive(false);

@@ -445,7 +445,11 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   auto* bar = info->gameObject().AddComponent<SpeedBar>();
   bar->fill = barFill;
   bar->topSpeed = TopSpeed(gm);
-  shop.vehicleCostDispaly = Label(ui, info, "Price", UiRect::At(anchor::BottomLeft, {30, 14}, {560, 60}), "", 44, kButton);
+  Image* priceCoin = ui.AddImage(info, "PriceCoin", UiRect::At(anchor::BottomLeft, {30, 16}, {56, 56}),
+                                 scene_assets::Picture("coin", SpriteShape::Circle));
+  priceCoin->raycastTarget = false;
+  shop.vehicleCostIcon = Hidden(&priceCoin->gameObject());
+  shop.vehicleCostDispaly = Label(ui, info, "Price", UiRect::At(anchor::BottomLeft, {96, 14}, {494, 60}), "", 44, kButton);
   shop.vehicleCostDispaly->alignment = TextAnchor::MiddleLeft;
   Button* upgrade = ui.AddButton(info, "UpgradeButton", UiRect::At(anchor::Right, {-30, 0}, {360, 170}), "", nullptr, kDeepBlue);
   Label(ui, upgrade, "Caption", UiRect::TopBand(80, 10), "UPGRADE", 44);
@@ -494,6 +498,9 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   shop.shopObjective = Hidden(&objective->gameObject());
 
   Text* title = Label(ui, panel, "VehicleName", UiRect::At(anchor::Top, {0, -190}, {900, 80}), "", 52, kWhite);
+  Image* healthBack = ui.AddImage(panel, "VehicleHealthBack", UiRect::At(anchor::Top, {0, -262}, {620, 64}), nullptr, kPanelSolid);
+  healthBack->raycastTarget = false;
+  shop.healthDisplay = Label(ui, healthBack, "VehicleHealth", UiRect::Fill(), "", 40, kWhite);
   auto* names = panel->AddComponent<VehicleTitle>();
   names->label = title;
   if (GameObject* smoke = shop.needMaintenanceParticles) {

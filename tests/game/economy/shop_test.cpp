@@ -78,8 +78,11 @@ TEST_F(ShopTest, BuyingTakesExactlyThePriceOrNothing) {
     button(blue).UnlockSelect();
     EXPECT_TRUE(Shown(shop().globalBuyButton));
     EXPECT_FALSE(Shown(shop().driveButton));
-    EXPECT_EQ(shop().vehicleCostDispaly->text, "$" + std::to_string(price));
+    EXPECT_EQ(shop().vehicleCostDispaly->text, std::to_string(price)) << "the game's coin, beside its icon";
+    EXPECT_TRUE(On(shop().vehicleCostIcon));
     h().Tap(*shop().globalBuyButton);
+    EXPECT_EQ(Shown(shop().shopObjective), !c.bought);
+    if (!c.bought) EXPECT_EQ(shop().shopObjDisplay->text, "<color=#FF0000>NOT ENOUGH COINS</color>") << "BUY says why not";
     EXPECT_EQ(Coins(), c.bought ? 0 : price - c.short_);
     EXPECT_EQ(Pref(SavedKeys::UnlockCar(blue)), c.bought ? 1 : 0);
     EXPECT_EQ(On(button(blue).lockButton), !c.bought);
@@ -213,4 +216,44 @@ TEST_F(ShopTest, AGiftHandOverDrivesTheVehicleEvenWithoutHealthAndIsFlushedWithI
   EXPECT_EQ(std::count(shop().lockCarIndex.begin(), shop().lockCarIndex.end(), 3), 0);
   EXPECT_TRUE(GameManger::isNewPurchase);
   EXPECT_GT(h().SaveCount(), saves);
+}
+
+TEST_F(ShopTest, TheGarageShowsTheVehicleOfTheTabInViewWithItsHealth) {
+  const int cab = 2, truck = 7;
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::UnlockCar(cab), 1);
+    SetPref(SavedKeys::PlayerCar, cab);
+    SetPref(SavedKeys::VehicleHealth(cab), 2);
+  });
+  auto tabShown = [&](int tab) { return Shown(shop().buttonPanelPairs[size_t(tab)].panel); };
+  auto model = [&](int i) { return On(shop().displayModels[size_t(i)]); };
+
+  // Opens on the driven cab's tab, showing the cab, its health and what a repair costs.
+  shop().GarageController(true);
+  EXPECT_TRUE(tabShown(1));
+  EXPECT_FALSE(tabShown(0));
+  EXPECT_TRUE(model(cab));
+  EXPECT_TRUE(Shown(shop().driveButton));
+  EXPECT_EQ(shop().healthDisplay->text, Format("HEALTH 2/4   REPAIR {0}", gm().vehicleModels[cab].repairCost));
+
+  // The trucks' tab shows a truck (none owned: the first, with its price and BUY), never the cab.
+  h().Tap(shop().buttonPanelPairs[2].button->gameObject());
+  EXPECT_TRUE(tabShown(2));
+  EXPECT_TRUE(model(truck));
+  EXPECT_FALSE(model(cab));
+  EXPECT_TRUE(Shown(shop().globalBuyButton));
+  EXPECT_FALSE(Shown(shop().driveButton));
+  EXPECT_EQ(shop().vehicleCostDispaly->text, std::to_string(gm().vehicleModels[truck].vehicleCost));
+  EXPECT_FALSE(On(shop().vehicleUpgradeButton)) << "nothing to upgrade on a vehicle not owned";
+  EXPECT_EQ(shop().healthDisplay->text, "HEALTH 5/5");
+
+  // Back to the scooters: the owned scooter, with DRIVE and no price or BUY left over from the truck.
+  h().Tap(shop().buttonPanelPairs[0].button->gameObject());
+  EXPECT_TRUE(model(0));
+  EXPECT_TRUE(Shown(shop().driveButton));
+  EXPECT_FALSE(Shown(shop().globalBuyButton));
+  EXPECT_EQ(shop().vehicleCostDispaly->text, "");
+  EXPECT_FALSE(On(shop().vehicleCostIcon));
+  EXPECT_EQ(shop().carSpeedDisplayText->text, "Speed: 20kmh");
 }

@@ -56,11 +56,11 @@ TEST_P(HealthIcons, RowAndMaintenanceFollowTheStoredPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Health, HealthIcons,
-                         ::testing::Values(IconCase{"FreshScooter", 0, -1, 3, 3, "$200", "ScooterSmokes"},
-                                           IconCase{"WornScooter", 0, 1, 3, 1, "$200", "ScooterSmokes"},
-                                           IconCase{"BrokenScooter", 0, 0, 3, 0, "$200", "ScooterSmokes"},
-                                           IconCase{"FreshCab", 2, -1, 4, 4, "$400", "CarSmokes"},
-                                           IconCase{"BrokenCab", 2, 0, 4, 0, "$400", "CarSmokes"}),
+                         ::testing::Values(IconCase{"FreshScooter", 0, -1, 3, 3, "200", "ScooterSmokes"},
+                                           IconCase{"WornScooter", 0, 1, 3, 1, "200", "ScooterSmokes"},
+                                           IconCase{"BrokenScooter", 0, 0, 3, 0, "200", "ScooterSmokes"},
+                                           IconCase{"FreshCab", 2, -1, 4, 4, "400", "CarSmokes"},
+                                           IconCase{"BrokenCab", 2, 0, 4, 0, "400", "CarSmokes"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HealthTest, ReloadingHealthReplacesTheIcons) {

@@ -69,7 +69,7 @@ TEST_F(HealthTest, GarageRepairsTheVehicleInViewInPlaceOfItsDriveButton) {
   GameObject& repair = found->gameObject();
   EXPECT_TRUE(Shown(&repair));
   EXPECT_FALSE(Shown(CarShop::instance->driveButton));
-  EXPECT_EQ(repair.transform().Find("Cost/Amount")->gameObject().GetComponent<Text>()->text, "$200");
+  EXPECT_EQ(repair.transform().Find("Cost/Amount")->gameObject().GetComponent<Text>()->text, "200");
   EXPECT_TRUE(CarShop::instance->needMaintenanceParticles->activeInHierarchy()) << "the garage's smoke";
   gm().LoadHealth(0);  // viewing it again while the garage is open
   EXPECT_TRUE(Shown(CarShop::instance->driveCarHandNav)) << "the hand points to where the vehicle drives from";
