@@ -2,7 +2,11 @@
 # meets in the first day, and that none of them has a control too small or a label too faint.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${GAME} --ui-audit ${WORK}/report.md --seed 1 --save-dir ${WORK}/save
+set(size_flags)
+if(SIZE)
+  set(size_flags --size ${SIZE})
+endif()
+execute_process(COMMAND ${GAME} --ui-audit ${WORK}/report.md --seed 1 --save-dir ${WORK}/save ${size_flags}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT EXISTS ${WORK}/report.md)
   message(FATAL_ERROR "no report (exit ${rc})\n${out}\n${err}")

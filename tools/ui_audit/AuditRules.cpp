@@ -1,8 +1,7 @@
 // The audit's own bot rules, for the screens a straight run to three wins never opens: the pause
-// screen, the garage's tabs, the settings panel, and a crash (the revive offer and the fail
-// screen). Each is visited once, from level 2 on (the
-// tutorial's first level stays as a new player meets it), and left again once the audit has
-// measured what it shows. They only act while an audit runs.
+// screen, the garage's tabs, the settings panel, and a crash (the revive offer and the fail screen).
+// Each is visited once, from level 2 on (the tutorial's first level stays as a new player meets it),
+// and left again once the audit has measured what it shows. They only act while an audit runs.
 #include <string>
 
 #include "engine/prefs/PlayerPrefs.h"
