@@ -2,8 +2,11 @@
 // customer's walk and boarding, the holds of the vehicle with their exact lengths, payment at the
 // drop-off trigger, the rating, the next board or the win, and the level progress on the way.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/core/Trace.h"
 #include "engine/fx/ParticleSystem.h"
@@ -284,7 +287,8 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
 TEST_F(DeliveryTest, TheSecondCustomersCardDoesNotStartTheLevelAgain) {
   int level = LevelWithPassengers(2);
   ASSERT_GE(level, 0);
-  const std::string path = ::testing::TempDir() + "delivery_level_start.jsonl";
+  // One file per process: two test runs at once must not share it.
+  const std::string path = ::testing::TempDir() + "delivery_level_start_" + std::to_string(::getpid()) + ".jsonl";
   ASSERT_TRUE(Trace::Open(path));
   BootAt(5, kYellowCab, [&] { SetPref(SavedKeys::CompleteLevel, level); });
   AcceptFirstCard();
@@ -299,6 +303,7 @@ TEST_F(DeliveryTest, TheSecondCustomersCardDoesNotStartTheLevelAgain) {
   int starts = 0;
   for (std::string line; std::getline(in, line);) starts += line.find("\"event\":\"level_start\"") != std::string::npos;
   EXPECT_EQ(starts, 1);
+  std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------- a food level to the win screen
