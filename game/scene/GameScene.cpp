@@ -224,10 +224,13 @@ class PadLook : public Component {
     if (!image || !events) return;
     bool held = false;
     Input::Pointer p = Input::PrimaryPointer();
-    if (p.held) {
-      auto hits = events->RaycastAll(p.position);
-      held = !hits.empty() && hits.front().gameObject == &gameObject();
-    }
+    // As the driving reads it: the pad under the finger, with no button above it (pictures over the
+    // pad, such as the pointing hand, do not count).
+    if (p.held)
+      for (const RaycastResult& hit : events->RaycastAll(p.position)) {
+        if (hit.gameObject == &gameObject()) held = true;
+        if (held || (hit.gameObject && hit.gameObject->GetComponent<Button>())) break;
+      }
     image->color = held ? kHeld : kIdle;
   }
 };

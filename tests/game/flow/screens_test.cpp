@@ -141,3 +141,19 @@ TEST_F(FlowTest, TheHomeScreenShowsTheVehiclesHealthUntilItBreaks) {
     EXPECT_EQ(Shown(gm().maintenanceVehicleShopButton), c.left == 0) << "a broken vehicle gets the repair button";
   }
 }
+
+TEST_F(FlowTest, TheTouchPadShowsAndLightsUpUnderAHoldingFinger) {
+  Boot([] { ReturningPlayer(); });
+  StartLevel();
+  Image& pad = *gm().touchpad;
+  ASSERT_TRUE(pad.gameObject().activeInHierarchy());
+  const Color idle = pad.color;
+  EXPECT_GT(idle.a, 0.2f) << "the pad is drawn, not an invisible strip";
+  EXPECT_TRUE(pad.transform().Find("Hint")) << "with the words HOLD TO DRIVE";
+  h().PressAt(Harness::CenterOf(pad.gameObject()));
+  h().Step(2);
+  EXPECT_NE(pad.color, idle) << "held";
+  h().Release();
+  h().Step(2);
+  EXPECT_EQ(pad.color, idle) << "let go";
+}
