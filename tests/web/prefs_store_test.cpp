@@ -51,6 +51,16 @@ class FakeStorage : public TextStorage {
     return true;
   }
   std::string Describe() const override { return "fake storage"; }
+  std::vector<std::string> KeysStartingWith(const std::string& prefix) override {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : d_->items)
+      if (k.rfind(prefix, 0) == 0) out.push_back(k);
+    return out;
+  }
+  bool Remove(const std::string& key) override {
+    if (d_->unreadable) return false;
+    return d_->items.erase(key) > 0;
+  }
 
  private:
   std::shared_ptr<FakeStorageData> d_;
@@ -239,6 +249,31 @@ TEST_F(WebPrefsTest, CopyOfABrokenSaveTakesTheNextFreeName) {
     EXPECT_FALSE(std::regex_match(key, plain)) << "an earlier copy is never replaced";
   }
   EXPECT_EQ(copies, 1);
+}
+
+// A save that breaks at every start must not pile up copies until the quota refuses the save itself.
+TEST_F(WebPrefsTest, OnlyTheNewestSetAsideCopiesAreKept) {
+  // Older copies, one of them a second copy of its second; the oldest sort first by time, not by text.
+  const std::vector<std::string> old = {"prefs.broken-20240101-000000", "prefs.broken-20240101-000000-2",
+                                        "prefs.broken-20240101-000000-10", "prefs.broken-20250601-120000"};
+  for (const auto& k : old) data_->items[k] = "old";
+  data_->items["prefs.broken-notes"] = "not a copy";  // a name the backend never gives stays
+  data_->items["prefs"] = "garbage";
+  data_->quotaFull = false;
+  LogCapture log;
+  Backend(data_)->Load();
+  std::vector<std::string> copies;
+  for (const auto& [k, v] : data_->items)
+    if (k.rfind("prefs.broken-2", 0) == 0) copies.push_back(k);
+  ASSERT_EQ(copies.size(), size_t(WebPrefsBackend::kKeptBrokenSaves));
+  EXPECT_EQ(data_->items.count("prefs.broken-20250601-120000"), 1u);
+  EXPECT_EQ(data_->items.count("prefs.broken-20240101-000000-10"), 1u) << "copy 10 of a second is newer than copy 2";
+  EXPECT_EQ(data_->items.count("prefs.broken-20240101-000000"), 0u);
+  EXPECT_EQ(data_->items.count("prefs.broken-notes"), 1u);
+  int garbage = 0;
+  for (const auto& k : copies) garbage += data_->items[k] == "garbage";
+  EXPECT_EQ(garbage, 1) << "the save broken now is among those kept";
+  EXPECT_EQ(log.Count("removed the old set-aside save \"prefs.broken-20240101-000000\" (only the newest 3 are kept)"), 1);
 }
 
 TEST_F(WebPrefsTest, UnreadableStorageStartsWithDefaultsAndLogs) {

@@ -6,6 +6,9 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/platform/web/WebPrefsBackend.h"
 
@@ -41,6 +44,35 @@ EM_JS(int, dt_local_storage_set, (const char* key, const char* value, char** err
     var ptr = _malloc(size);
     if (ptr) stringToUTF8(text, ptr, size);
     HEAPU32[error >> 2] = ptr;
+    return 0;
+  }
+});
+
+// The keys that start with `prefix`, as a JSON array (malloc'd), or null when storage is blocked.
+EM_JS(char*, dt_local_storage_keys, (const char* prefix), {
+  var out = [];
+  try {
+    var p = UTF8ToString(prefix);
+    var s = window.localStorage;
+    for (var i = 0; i < s.length; ++i) {
+      var k = s.key(i);
+      if (k !== null && k.lastIndexOf(p, 0) === 0) out.push(k);
+    }
+  } catch (e) {
+    return 0;
+  }
+  var text = JSON.stringify(out);
+  var size = lengthBytesUTF8(text) + 1;
+  var ptr = _malloc(size);
+  if (ptr) stringToUTF8(text, ptr, size);
+  return ptr;
+});
+
+EM_JS(int, dt_local_storage_remove, (const char* key), {
+  try {
+    window.localStorage.removeItem(UTF8ToString(key));
+    return 1;
+  } catch (e) {
     return 0;
   }
 });
@@ -82,6 +114,17 @@ class LocalStorage final : public TextStorage {
     return false;
   }
   std::string Describe() const override { return "the browser's local storage"; }
+  std::vector<std::string> KeysStartingWith(const std::string& prefix) override {
+    char* text = dt_local_storage_keys(prefix.c_str());
+    if (!text) return {};
+    nlohmann::json keys = nlohmann::json::parse(Take(text, "[]"), nullptr, false);
+    std::vector<std::string> out;
+    if (keys.is_array())
+      for (const auto& k : keys)
+        if (k.is_string()) out.push_back(k.get<std::string>());
+    return out;
+  }
+  bool Remove(const std::string& key) override { return dt_local_storage_remove(key.c_str()) != 0; }
 };
 }  // namespace
 

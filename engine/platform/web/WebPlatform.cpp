@@ -52,18 +52,23 @@ EM_JS(int, dt_web_vibrate, (int ms), {
   }
 });
 
-// 1: opened, 2: blocked and kept for the next tap or click, 0: failed.
+// 1: opened, 2: held back until the next tap or click, 0: failed. The new tab gets neither a handle
+// on this page (noopener) nor its address (noreferrer). window.open answers null for such a tab
+// whether or not it opened, so a popup blocker is told apart beforehand: without a recent gesture
+// (the browser's user activation) the address waits for the player's next tap or click.
 EM_JS(int, dt_web_open_url, (const char* address), {
   var url = UTF8ToString(address);
-  var w = null;
-  try {
-    w = window.open(url, '_blank');
-  } catch (e) {
-    w = null;
-  }
-  if (w) {
-    try { w.opener = null; } catch (e) {}
-    return 1;
+  var open = function(u) {
+    window.open(u, '_blank', 'noopener,noreferrer');
+  };
+  var activation = navigator.userActivation;
+  if (!activation || activation.isActive) {
+    try {
+      open(url);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
   }
   Module.dtPendingUrl = url;
   if (!Module.dtPendingUrlListener) {
@@ -72,8 +77,7 @@ EM_JS(int, dt_web_open_url, (const char* address), {
       Module.dtPendingUrl = null;
       if (!pending) return;
       try {
-        var opened = window.open(pending, '_blank');
-        if (opened) opened.opener = null;
+        open(pending);
       } catch (e) {}
     };
     document.addEventListener('pointerup', Module.dtPendingUrlListener, true);

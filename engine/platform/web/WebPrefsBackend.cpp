@@ -1,6 +1,8 @@
 #include "engine/platform/web/WebPrefsBackend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -154,7 +156,39 @@ PrefMap WebPrefsBackend::Load() {
   return {};
 }
 
+void WebPrefsBackend::PruneBrokenCopies(size_t keep) {
+  const std::string prefix = key_ + ".broken-";
+  // Age from the name: the stamp, then the number a second copy of the same second got.
+  struct Copy {
+    std::string key, stamp;
+    long n;
+  };
+  std::vector<Copy> copies;
+  for (const std::string& k : storage_->KeysStartingWith(prefix)) {
+    if (k.size() < prefix.size() + 15) continue;  // not a name this backend gave
+    std::string stamp = k.substr(prefix.size(), 15);
+    std::string rest = k.substr(prefix.size() + 15);
+    long n = 1;
+    if (!rest.empty()) {
+      if (rest[0] != '-' || rest.size() > 4 || rest.find_first_not_of("0123456789", 1) != std::string::npos) continue;
+      n = std::strtol(rest.c_str() + 1, nullptr, 10);
+    }
+    copies.push_back({k, stamp, n});
+  }
+  if (copies.size() <= keep) return;
+  std::sort(copies.begin(), copies.end(),
+            [](const Copy& a, const Copy& b) { return a.stamp != b.stamp ? a.stamp < b.stamp : a.n < b.n; });
+  size_t drop = copies.size() - keep;
+  for (size_t i = 0; i < drop; ++i) {
+    if (storage_->Remove(copies[i].key))
+      Debug::LogWarning("removed the old set-aside save \"" + copies[i].key + "\" (only the newest " +
+                        std::to_string(kKeptBrokenSaves) + " are kept)");
+  }
+}
+
 void WebPrefsBackend::SetAside(const std::string& text, const std::string& reason) {
+  // Room first: the copy must not fail on a quota that old copies fill.
+  PruneBrokenCopies(size_t(kKeptBrokenSaves - 1));
   char stamp[32] = "unknown-time";
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -10,7 +10,8 @@
 // A stored text that cannot be used (not JSON, another format, values of the wrong kind or range)
 // is copied aside to "<key>.broken-<yyyyMMdd-HHmmss>[-n]" and the game starts with defaults; one
 // error line names both keys. When it cannot even be copied aside, this backend refuses to save
-// rather than overwrite it.
+// rather than overwrite it. Only the newest kKeptBrokenSaves copies stay: a page whose save breaks
+// again and again must not fill the origin's quota with copies, which would then refuse the save.
 //
 // What it cannot do: share the save between origins (storage is per scheme, host and port), or
 // survive the player clearing the site's data.
@@ -38,6 +39,10 @@ class TextStorage {
   // when the storage refused; the previous value is then unchanged.
   virtual bool Set(const std::string& key, const std::string& value, std::string* error) = 0;
   virtual std::string Describe() const = 0;
+  // The keys that start with `prefix`, for tidying up old copies; empty when they cannot be listed.
+  virtual std::vector<std::string> KeysStartingWith(const std::string& /*prefix*/) { return {}; }
+  // Removes the key; false when the storage refused (or cannot remove).
+  virtual bool Remove(const std::string& /*key*/) { return false; }
 };
 
 // The page's localStorage. Only in the browser build.
@@ -58,6 +63,7 @@ std::optional<PrefMap> Decode(std::string_view text, std::string* why, std::vect
 class WebPrefsBackend : public PrefsBackend {
  public:
   static constexpr const char* kDefaultKey = "delivery-town.prefs";
+  static constexpr int kKeptBrokenSaves = 3;
   explicit WebPrefsBackend(std::unique_ptr<TextStorage> storage, std::string key = kDefaultKey);
 
   PrefMap Load() override;
@@ -72,6 +78,8 @@ class WebPrefsBackend : public PrefsBackend {
 
  private:
   void SetAside(const std::string& text, const std::string& reason);
+  // Removes the oldest set-aside copies so that at most `keep` remain.
+  void PruneBrokenCopies(size_t keep);
 
   std::unique_ptr<TextStorage> storage_;
   std::string key_;
