@@ -24,6 +24,13 @@ web: deps
 	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DDT_WEB_OUTPUT_DIR=$(CURDIR)/$(WEB_DIR) >/dev/null
 	$(EM_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target game_web
 
+# The phone build on the local network, so a phone on the same network can open it (the address is
+# printed). PORT=8765 by default.
+.PHONY: serve-web
+serve-web: web
+	@command -v node >/dev/null 2>&1 || { echo "serve-web: node is missing; install it with scripts/install-deps" >&2; exit 1; }
+	node tests/web/server.mjs $(WEB_DIR) $(or $(PORT),8765) --lan
+
 test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@bash scripts/fuzz --seconds 3 --jobs $(JOBS)

@@ -38,6 +38,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/GameManger.h"
+#include "game/flow/ResumedOrder.h"
 #include "game/flow/SavedKeys.h"
 #include "game/orders/OrderMassageHandler.h"
 #include "game/scene/GameScene.h"
@@ -72,6 +73,8 @@ EM_JS(int, dt_text_box_focused, (), {
   var box = document.getElementById('dt-text');
   return box && document.activeElement === box ? 1 : 0;
 });
+// Whether the page shows its "turn your phone" screen (app/web/boot.js keeps Module.dtSideways).
+EM_JS(int, dt_page_is_sideways, (), { return Module.dtSideways ? 1 : 0; });
 EM_JS(int, dt_audio_state, (), {
   if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return 0;
   var s = AL.currentCtx.audioCtx.state;
@@ -84,8 +87,9 @@ using json = nlohmann::json;
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kContentDir = "/content";  // where --preload-file puts content/
-// Phones report pixel ratios of 3 and more; 2 keeps text sharp at under half the fill cost.
-constexpr double kMaxPixelRatio = 2;
+// Phones report pixel ratios of 3 and more; 3 is as sharp as a phone's screen shows, and beyond it
+// the fill cost grows with nothing more to see.
+constexpr double kMaxPixelRatio = 3;
 constexpr float kMaxAspect = 9.0f / 16.0f;
 
 struct WebGame {
@@ -99,6 +103,8 @@ struct WebGame {
   double cssWidth = 0, cssHeight = 0;
   app::CatchUp catchUp{app::CatchUp::Rules{}};  // game frames owed to the animation frames
   bool hidden = false;
+  bool sideways = false;    // a phone held in landscape: the page covers the game
+  bool pagePaused = false;  // hidden or sideways
   bool ended = false;
   bool viewChanged = true;
   int paints = 0;
@@ -192,7 +198,7 @@ void SyncTextBox() {
 }
 
 void Frame(void*) {
-  if (game->ended || game->hidden) return;
+  if (game->ended || game->pagePaused) return;
   UpdateView();
   const int due = game->catchUp.StepsDue(emscripten_get_now() / 1000.0, Engine::TargetStep());
   for (int ran = 0; ran < due; ++ran) {
@@ -209,25 +215,34 @@ void Frame(void*) {
   }
 }
 
-void SetHidden(bool hidden) {
-  if (hidden == game->hidden || game->ended) return;
-  game->hidden = hidden;
+// The game stands still while the page is hidden or the phone is held sideways (the page then shows
+// its "turn your phone" screen over the canvas).
+void ApplyPagePause() {
+  const bool pause = game->hidden || game->sideways;
+  if (pause == game->pagePaused || game->ended) return;
+  game->pagePaused = pause;
   Engine& engine = game->program->engine();
-  if (hidden) {
+  if (pause) {
     game->input.ReleaseAll();
     Application::SetPaused(true);
     engine.audio().SetPaused(true);
-    // A phone browser may discard a hidden tab without another word: this is the last sure moment
-    // to keep what the player has done since the game's last flush.
-    PlayerPrefs::Save();
     emscripten_pause_main_loop();
   } else {
     Application::SetPaused(false);
     engine.audio().SetPaused(false);
-    // The time spent hidden is not a frame step.
+    // The time spent paused is not a frame step.
     game->catchUp.Restart(emscripten_get_now() / 1000.0, 0);
     emscripten_resume_main_loop();
   }
+}
+
+void SetHidden(bool hidden) {
+  if (hidden == game->hidden || game->ended) return;
+  game->hidden = hidden;
+  ApplyPagePause();
+  // A phone browser may discard a hidden tab without another word: this is the last sure moment
+  // to keep what the player has done since the game's last flush.
+  if (hidden) PlayerPrefs::Save();
 }
 
 void OnPage(PageEvent event) {
@@ -400,6 +415,13 @@ std::string g_reply;
 }  // namespace
 
 extern "C" {
+// The page covered the game with its "turn your phone" screen (1) or took it away (0).
+EMSCRIPTEN_KEEPALIVE void dt_page_sideways(int sideways) {
+  if (!game || game->ended) return;
+  game->sideways = sideways != 0;
+  ApplyPagePause();
+}
+
 // The page's text box took (1) or gave up (0) the focus: the game's field follows.
 EMSCRIPTEN_KEEPALIVE void dt_text_focus(int focused) {
   if (game->ended || !game->textField) return;
@@ -426,6 +448,7 @@ EMSCRIPTEN_KEEPALIVE const char* dt_state_json() {
   s["firstFrameMs"] = game->firstFrameMs;
   s["paints"] = game->paints;
   s["hidden"] = game->hidden;
+  s["sideways"] = game->sideways;
   s["audio"] = AudioStateName(dt_audio_state());
   if (!game->ended) {
     GameManger* gm = GameManger::instance;
@@ -451,6 +474,14 @@ EMSCRIPTEN_KEEPALIVE const char* dt_state_json() {
     if (gm && gm->splineAnimate) {
       s["route"] = {{"distance", gm->splineAnimate->distance}, {"moving", gm->splineAnimate->IsPlaying()}};
     }
+    // The order the level in play was started with, as kept for a reload.
+    if (auto order = resumed_order::Kept()) {
+      s["order"] = {{"job", int(order->job)}, {"price", order->price}, {"type", int(order->type)},
+                    {"customer", order->customer}, {"vehicle", order->vehicle}, {"level", order->level}};
+    } else {
+      s["order"] = nullptr;
+    }
+    if (gm) s["orderAcceptedPrice"] = gm->orderAcceptedPrice;
     s["storage"] = {{"saves", PlayerPrefs::SaveCount()},
                     {"failures", game->prefs ? game->prefs->failedSaves() : 0},
                     {"lastError", game->prefs ? game->prefs->lastError() : ""}};
@@ -516,6 +547,7 @@ int main() {
   // The first animation frame runs a game frame.
   game->catchUp.Restart(emscripten_get_now() / 1000.0, Engine::TargetStep());
   dt_page_running();
+  dt_page_sideways(dt_page_is_sideways());
   emscripten_set_main_loop_arg(Frame, nullptr, 0, EM_TRUE);
   return 0;
 }

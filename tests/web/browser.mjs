@@ -37,7 +37,8 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, has
 const DESKTOP = { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1, hasTouch: false, isMobile: false };
 
 // A browser with its own profile folder: the same folder again is the same browser restarted.
-export async function launch(profileDir, { desktop = false } = {}) {
+// `scale` sets the device pixel ratio (a phone's 3, say).
+export async function launch(profileDir, { desktop = false, scale } = {}) {
   const executablePath = findChromium();
   if (!executablePath) throw new Error('chromium is not installed (scripts/install-deps installs it)');
   return chromium.launchPersistentContext(profileDir, {
@@ -45,6 +46,7 @@ export async function launch(profileDir, { desktop = false } = {}) {
     headless: true,
     args: CHROMIUM_FLAGS,
     ...(desktop ? DESKTOP : PHONE),
+    ...(scale ? { deviceScaleFactor: scale } : {}),
   });
 }
 
@@ -148,4 +150,35 @@ export async function seedSave(context, url, entries) {
   await page.goto(new URL('manifest.json', url).href);
   await page.evaluate(([k, v]) => localStorage.setItem(k, v), [SAVE_KEY, saveText(entries)]);
   await page.close();
+}
+
+// Today's date as the game reads it (the browser's local calendar day, yyyy-MM-dd).
+export function localToday() {
+  const d = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}
+
+// The save of a player past the first-run screens and today's reward, at a level the first vehicle
+// may drive, whose home screen shows the order board.
+export function returningPlayer(extra = {}) {
+  return {
+    FirstTime: 1, CarToDisplay: 2, coin: 1234, LevelProgress: 4, CompleteLevel: 3, PlayerCar: 0,
+    GuidStatusLevel: 1, GuidStatusShop: 1, WelcomeScreen: 1, PolicyPopupApear: 'true', UserName: 'Sam',
+    LastClaimedDate: localToday(), CurrentDayIndex: 1, HasClaimedToday_Button1: 1, ...extra,
+  };
+}
+
+// Makes the page's tab hidden (true) or shown again (false), as switching apps does on a phone.
+export async function setTabHidden(page, hidden) {
+  await page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    } else {
+      delete document.visibilityState;
+      delete document.hidden;
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
 }
