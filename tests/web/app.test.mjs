@@ -319,13 +319,17 @@ describe('what the page allows', { timeout: TIMEOUT }, () => {
           return null;  // what a browser answers for a tab opened with noopener
         };
       });
-      // A fuel level's home screen: no order board over the privacy button.
+      // A fuel level's home screen: no order board over the settings button.
       await seedSave(context, url, returningPlayer({ FuelLevel: 1 }));
       const page = await openGame(context, url);
-      const button = await control(page, 'PrivacyButton');
-      assert.ok(button, 'the home screen has its privacy button');
+      // The home screen's corner button opens the settings, which hold the privacy policy's link.
+      const settings = await control(page, 'PrivacyButton');
+      assert.ok(settings, 'the home screen has its settings button');
       const touch = await touchSession(page);
-      await touch.tap(centre(button).x, centre(button).y);
+      await touch.tap(centre(settings).x, centre(settings).y);
+      const link = await page.waitForFunction(() => window.dt.control('PrivacyPolicyButton'), null, { timeout: 10000 })
+        .then((h) => h.jsonValue());
+      await touch.tap(centre(link).x, centre(link).y);
       const opened = await waitInPage(page, () => window.opened.length && window.opened, { what: 'the link opened' });
       assert.equal(opened.length, 1);
       const [address, target, features] = opened[0];
