@@ -197,7 +197,13 @@ describe('web page', { timeout: TIMEOUT }, () => {
       mkdirSync(webDir, { recursive: true });
       writeFileSync(join(webDir, 'web-driving.png'), shot);
       await touch.up();
-      s = await waitForState(page, (x) => x.touches === 0, { what: 'the finger lifted' });
+      // Released, the vehicle coasts a little further (and may eat a coin on the way) before it stops.
+      let last = null;
+      s = await waitForState(page, (x) => {
+        const still = x.touches === 0 && last && x.frames >= last.frames + 5 && x.route.distance === last.route.distance;
+        if (!last || x.frames >= last.frames + 5) last = x;
+        return still;
+      }, { what: 'the vehicle at rest' });
 
       const kept = { coins: s.coins, level: s.level };
       await page.reload();
@@ -205,7 +211,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
       const back = await state(page);
       assert.deepEqual({ coins: back.coins, level: back.level }, kept);
       assert.ok(back.coins >= RETURNING.coin);
-      assert.equal(back.status, 'None', 'a reload starts at the home screen');
+      await waitForState(page, (x) => x.status === 'Gameplay', { what: 'the level in play coming back after the reload' });
       assert.deepEqual(page.problems, []);
     } finally {
       await context.close();
