@@ -257,6 +257,10 @@ const BadFile kBadFiles[] = {
      R"({"format": 1, "privacyPolicyUrl": "https://a.example/p", "storePageUrl": "https://a.example/s",
         "coins": {"rewardCoinAmont": 5}})",
      "f.json: coins.rewardCoinAmont: expected a known field (rewardCoinAmount)"},
+    {"ad gap of negative seconds", SettingsOf,
+     R"({"format": 1, "privacyPolicyUrl": "https://a.example/p", "storePageUrl": "https://a.example/s",
+        "ads": {"interstitialGapSeconds": -90}})",
+     "f.json: ads.interstitialGapSeconds: expected seconds, 0 or more"},
     {"level outside the folder", Manifest, R"({"format": 1, "levels": ["../x.json"], "fuelLevels": []})",
      "f.json: levels[0]: expected a file name inside the levels folder"},
 };
