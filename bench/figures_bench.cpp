@@ -195,14 +195,27 @@ int main(int argc, char** argv) {
         others.emplace_back(n, gm->levels[i].Get());
       }
       std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.first > b.first; });
-      for (size_t i = 0; i < others.size() && i < 2; ++i) others[i].second->SetActive(true);
-      g.h->Step(3);
-      int bigObjects = ActiveObjects(w);
-      int bigColliders = int(w.FindObjectsOfType<Collider>().size());
-      double bigStep = g.StepSeconds(9, 30);
+      // Blocks alternate between one level and three, so both see the same load on this shared
+      // machine; the figure is the median of the paired ratios.
+      auto setOthers = [&](bool on) {
+        for (size_t i = 0; i < others.size() && i < 2; ++i) others[i].second->SetActive(on);
+        g.h->Step(3);
+      };
+      std::vector<double> ratios;
+      int bigObjects = 0, bigColliders = 0;
+      for (int b = 0; b < 9; ++b) {
+        setOthers(false);
+        double one = g.StepSeconds(1, 30);
+        setOthers(true);
+        bigObjects = ActiveObjects(w);
+        bigColliders = int(w.FindObjectsOfType<Collider>().size());
+        double three = g.StepSeconds(1, 30);
+        ratios.push_back(three / one);
+      }
+      double growth = Median(ratios);
       std::snprintf(extra, sizeof extra, ",\"objects\":%d,\"colliders\":%d,\"objectRatio\":%.4g", bigObjects,
                     bigColliders, double(bigObjects) / objects);
-      Emit("step_growth", bigStep / step, extra);
+      Emit("step_growth", growth, extra);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -157,10 +158,37 @@ void PhysicsWorld::OnPhysicsPhase() {
     Vector3 point;
   };
   std::vector<Found> found;
+  // Broad phase, sweep and prune on x: the usable entries sorted by the low edge of their bounds;
+  // a mover only looks at those whose low edge lies within the widest entry's width of its own
+  // range. Very wide ones (the ground, long walls) are few and always looked at. Candidates are
+  // then taken in entry order, so events come out exactly as a test of every pair would give them.
+  constexpr float kWide = 64;
+  std::vector<std::pair<float, uint32_t>> byLow;
+  std::vector<uint32_t> wide;
+  byLow.reserve(entries.size());
+  float widest = 0;
+  for (size_t j = 0; j < entries.size(); ++j) {
+    const Entry& e = entries[j];
+    if (!e.usable) continue;
+    float w = e.box.max.x - e.box.min.x;
+    if (!(w <= kWide)) {
+      wide.push_back(uint32_t(j));
+      continue;
+    }
+    widest = std::max(widest, w);
+    byLow.emplace_back(e.box.min.x, uint32_t(j));
+  }
+  std::sort(byLow.begin(), byLow.end());
+  std::vector<uint32_t> candidates;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& a = entries[i];
     if (!a.usable || !a.mover) continue;
-    for (size_t j = 0; j < entries.size(); ++j) {
+    candidates.assign(wide.begin(), wide.end());
+    auto first = std::lower_bound(byLow.begin(), byLow.end(), std::make_pair(a.box.min.x - widest * 1.001f - 1e-3f, uint32_t(0)));
+    for (auto it = first; it != byLow.end() && it->first <= a.box.max.x; ++it) candidates.push_back(it->second);
+    std::sort(candidates.begin(), candidates.end());
+    for (uint32_t jj : candidates) {
+      const size_t j = jj;
       const Entry& b = entries[j];
       if (j == i || !b.usable || (b.mover && j < i) || a.body == b.body) continue;
       if (!a.box.Overlaps(b.box)) continue;
@@ -310,15 +338,17 @@ void PhysicsWorld::Dispatch(const Event& ev) {
 
 void PhysicsWorld::StepBodies(std::vector<Entry>& entries, float dt) {
   if (!(dt > 0)) return;
-  std::vector<Collider*> cols;
+  // Each body's colliders, in entry order, gathered in one pass.
+  std::unordered_map<const Rigidbody*, std::vector<Collider*>> byBody;
+  for (const Entry& e : entries)
+    if (e.body && !e.body->isKinematic) byBody[e.body].push_back(e.collider);
+  static const std::vector<Collider*> kNone;
   for (Rigidbody* rbp : physics::LiveBodies()) {
     Rigidbody& rb = *rbp;
     GameObject& go = rb.gameObject();
     if (&go.world() != &world_ || rb.isKinematic || rb.IsPendingDestroy() || go.IsPendingDestroy()) continue;
-    cols.clear();
-    for (const Entry& e : entries)
-      if (e.body == &rb) cols.push_back(e.collider);
-    StepBody(rb, cols, dt);
+    auto it = byBody.find(&rb);
+    StepBody(rb, it != byBody.end() ? it->second : kNone, dt);
   }
 }
 
