@@ -36,12 +36,13 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject* go = objects_.back().get();
   go->slot_ = objects_.size() - 1;
-  activeSlotsStale_ = true;
   if (parent) {
     go->transform_.parent_ = parent;
     parent->children_.push_back(&go->transform_);
     go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   }
+  // The newest object comes last in creation order: appended, the list stays valid.
+  if (!activeSlotsStale_ && go->activeInHierarchy_) activeSlots_.push_back(go->slot_);
   return go;
 }
 
@@ -257,10 +258,13 @@ void World::DestroyNow(GameObject& go) {
   }
   // Each object knows its slot, so a teardown is linear in the objects destroyed.
   for (GameObject* g : subtree) objects_[g->slot_].reset();
+  emptySlots_ += subtree.size();
   activeSlotsStale_ = true;
 }
 
 void World::CompactObjects() {
+  if (emptySlots_ == 0) return;
+  emptySlots_ = 0;
   size_t out = 0;
   for (size_t i = 0; i < objects_.size(); ++i) {
     if (!objects_[i]) continue;

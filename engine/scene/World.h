@@ -150,7 +150,8 @@ class World {
   // of every object (most of a town's objects are inactive levels). Rebuilt when activity changes.
   mutable std::vector<size_t> activeSlots_;
   mutable bool activeSlotsStale_ = true;
-  uint64_t activityChanges_ = 0;  // bumped whenever an existing object is switched on or off
+  uint64_t activityChanges_ = 0;
+  size_t emptySlots_ = 0;  // objects destroyed since the list was last compacted  // bumped whenever an existing object is switched on or off
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<Component>> pendingAwake_;
   std::vector<Handle<GameObject>> destroyObjects_;
