@@ -20,6 +20,7 @@
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/orders/OrderButton.h"
+#include "game/orders/OrderMassageHandler.h"
 #include "game/orders/PassengerController.h"
 #include "game/progression/WelcomeScreenHandler.h"
 #include "tools/autoplay/BotRules.h"
@@ -107,12 +108,21 @@ class AutoplayBot::Actions final : public BotActions {
 
 namespace {
 // The first free order card on show: the board also returns mid-level for the next passenger.
+// The cards are the board's own copies: looked up there instead of searching every object twice a
+// frame.
 const OrderButton* FreeCard(World& world) {
   const OrderButton* card = nullptr;
-  for (OrderButton* c : world.FindObjectsOfType<OrderButton>()) {
-    if (!c->normalAcceptBtn || !c->normalAcceptBtn->activeInHierarchy()) continue;
+  auto consider = [&card](const OrderButton* c) {
+    if (!c->normalAcceptBtn || !c->normalAcceptBtn->activeInHierarchy()) return;
     if (!card || c->btnID < card->btnID) card = c;
+  };
+  if (const OrderMassageHandler* board = OrderMassageHandler::instance) {
+    for (const auto& copy : board->instantiatedOrder)
+      if (const GameObject* g = copy.Get(); g && g->activeInHierarchy())
+        for (const OrderButton* c : g->GetComponents<OrderButton>()) consider(c);
+    return card;
   }
+  for (const OrderButton* c : world.FindObjectsOfType<OrderButton>()) consider(c);
   return card;
 }
 

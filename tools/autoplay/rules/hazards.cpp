@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -78,10 +79,11 @@ bool Watch(const Hurdle& hurdle, Mover& out) {
   return true;
 }
 
-// The first moment within the horizon at which the vehicle and a hurdle would touch: the vehicle
-// either keeps going at `speed` or rolls on for the coast and stands.
-float FirstTouch(const SplineContainer& route, float distance, float speed, bool keepGoing, const Footprint& vehicle,
-                 const Mover& hurdle) {
+// The vehicle's footprints along the horizon, one per tick: it either keeps going at `speed` or rolls
+// on for the coast and stands. Made once a frame and checked against every hurdle.
+std::vector<Footprint> VehiclePath(const SplineContainer& route, float distance, float speed, bool keepGoing,
+                                   const Footprint& vehicle) {
+  std::vector<Footprint> path;
   const float length = route.Length();
   for (float t = 0; t <= kHorizon; t += kTick) {
     const float travelled = speed * (keepGoing ? t : std::min(t, kCoast));
@@ -89,9 +91,19 @@ float FirstTouch(const SplineContainer& route, float distance, float speed, bool
     Footprint v = vehicle;
     v.center = Flat(route.PositionAtDistance(at));
     v.forward = Heading(route.TangentAtDistance(at));
+    path.push_back(v);
+  }
+  return path;
+}
+
+// The first moment within the horizon at which the vehicle on its path and a hurdle would touch.
+float FirstTouch(const std::vector<Footprint>& path, const Mover& hurdle) {
+  float t = 0;
+  for (const Footprint& v : path) {
     Footprint h = hurdle.now;
     h.center += hurdle.velocity * t;
     if (Overlap(v, h)) return t;
+    t += kTick;
   }
   return kNever;
 }
@@ -112,12 +124,17 @@ bot::RegisterRule watchTheRoad(45, "hazards", [](bot::BotActions&) {
 
   float go = kNever, stop = kNever;
   const Hurdle* danger = nullptr;
+  std::vector<Footprint> going, standing;  // made at the first hurdle in sight
   for (const auto& handle : gm->trafficHurdle) {
     Mover hurdle;
     if (!handle || !Watch(*handle, hurdle)) continue;
-    const float touch = FirstTouch(*route, drive.distance, drive.MaxSpeed, true, vehicle, hurdle);
+    if (going.empty()) {
+      going = VehiclePath(*route, drive.distance, drive.MaxSpeed, true, vehicle);
+      standing = VehiclePath(*route, drive.distance, drive.MaxSpeed, false, vehicle);
+    }
+    const float touch = FirstTouch(going, hurdle);
     if (touch < go) go = touch, danger = handle.Get();
-    stop = std::min(stop, FirstTouch(*route, drive.distance, drive.MaxSpeed, false, vehicle, hurdle));
+    stop = std::min(stop, FirstTouch(standing, hurdle));
   }
   // Holding would end in a touch, and standing puts it off longer: wait. When standing cannot
   // escape either (it is already too late to stop short), driving on is the better bet.
