@@ -257,13 +257,15 @@ void World::DestroyNow(GameObject& go) {
     g->transform_.parent_ = nullptr;
   }
   // Each object knows its slot, so a teardown is linear in the objects destroyed.
+  // The active list may keep the emptied slots until the next compaction: its readers skip them.
   for (GameObject* g : subtree) objects_[g->slot_].reset();
   emptySlots_ += subtree.size();
-  activeSlotsStale_ = true;
 }
 
-void World::CompactObjects() {
-  if (emptySlots_ == 0) return;
+void World::CompactObjects(bool always) {
+  // Compacting is a pass over every object: done once the list is an eighth empty, not after
+  // every destruction.
+  if (emptySlots_ == 0 || (!always && emptySlots_ * 8 < objects_.size())) return;
   emptySlots_ = 0;
   size_t out = 0;
   for (size_t i = 0; i < objects_.size(); ++i) {
@@ -300,7 +302,7 @@ void World::ProcessDestroys() {
     for (auto& h : objs)
       if (GameObject* g = h.Get()) DestroyNow(*g);
   }
-  CompactObjects();
+  CompactObjects(false);
 }
 
 void World::Teardown(bool keepSurvivors) {
@@ -313,7 +315,7 @@ void World::Teardown(bool keepSurvivors) {
   }
   for (auto& h : roots)
     if (GameObject* g = h.Get()) DestroyNow(*g);
-  CompactObjects();
+  CompactObjects(true);
   destroyObjects_.clear();
   destroyComponents_.clear();
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
@@ -327,7 +329,7 @@ void World::Teardown(bool keepSurvivors) {
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (size_t i : ActiveSlots())
-    if (objects_[i]->tag == tag) out.push_back(objects_[i].get());
+    if (objects_[i] && objects_[i]->tag == tag) out.push_back(objects_[i].get());
   return out;
 }
 
@@ -340,13 +342,13 @@ std::vector<GameObject*> World::RootGameObjects() const {
 
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (size_t i : ActiveSlots())
-    if (objects_[i]->tag == tag) return objects_[i].get();
+    if (objects_[i] && objects_[i]->tag == tag) return objects_[i].get();
   return nullptr;
 }
 
 GameObject* World::Find(std::string_view name) const {
   for (size_t i : ActiveSlots())
-    if (objects_[i]->name == name) return objects_[i].get();
+    if (objects_[i] && objects_[i]->name == name) return objects_[i].get();
   return nullptr;
 }
 

@@ -72,14 +72,16 @@ class World {
   template <class T>
   T* FindObjectOfType() const {
     for (size_t i : ActiveSlots())
-      if (auto* c = objects_[i]->GetComponent<T>()) return c;
+      if (objects_[i])
+        if (auto* c = objects_[i]->GetComponent<T>()) return c;
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
     for (size_t i : ActiveSlots())
-      for (T* c : objects_[i]->GetComponents<T>()) out.push_back(c);
+      if (objects_[i])
+        for (T* c : objects_[i]->GetComponents<T>()) out.push_back(c);
     return out;
   }
   size_t ObjectCount() const;
@@ -139,7 +141,7 @@ class World {
   void DestroyNow(GameObject& go);
   void DestroyComponentNow(Component& c);
   void ProcessDestroys();
-  void CompactObjects();
+  void CompactObjects(bool always);
   const std::vector<size_t>& ActiveSlots() const;
   void Teardown(bool keepSurvivors);
   void RunStarts();
