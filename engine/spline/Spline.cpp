@@ -151,7 +151,24 @@ Vector3 Spline::TangentAtDistance(float d) const {
   int seg;
   float u;
   Locate(d, seg, u);
-  const Segment& s = segments_[size_t(seg)];
+  return TangentAt(seg, u);
+}
+
+void Spline::PoseAtDistance(float d, Vector3& position, Vector3& tangent) const {
+  if (segments_.empty()) {
+    position = PositionAtDistance(d);
+    tangent = TangentAtDistance(d);
+    return;
+  }
+  int seg;
+  float u;
+  Locate(d, seg, u);
+  position = segments_[size_t(seg)].Position(u);
+  tangent = TangentAt(seg, u);
+}
+
+Vector3 Spline::TangentAt(int segment, float u) const {
+  const Segment& s = segments_[size_t(segment)];
   Vector3 t = s.Derivative(u);
   float len = glm::length(t);
   if (len > 1e-6f) return t / len;

@@ -38,6 +38,8 @@ class Spline {
   Vector3 PositionAtDistance(float d) const;
   // Unit direction of travel at the distance; (0, 0, 1) on a route without length.
   Vector3 TangentAtDistance(float d) const;
+  // Both at once, for one search of the length table.
+  void PoseAtDistance(float d, Vector3& position, Vector3& tangent) const;
   // t in 0..1 by arc length (clamped or wrapped like distances).
   Vector3 EvaluatePosition(float t) const { return PositionAtDistance(t * length_); }
   Vector3 EvaluateTangent(float t) const { return TangentAtDistance(t * length_); }
@@ -59,6 +61,7 @@ class Spline {
   float LengthBetween(const Segment& s, float u0, float u1) const;
   // Segment index and parameter of a (clamped or wrapped) distance.
   void Locate(float d, int& segment, float& u) const;
+  Vector3 TangentAt(int segment, float u) const;
   void BuildSegments();
   void BuildTable();
 

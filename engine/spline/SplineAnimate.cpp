@@ -58,10 +58,12 @@ void SplineAnimate::ApplyPose() {
   if (!c) return;
   const Spline& route = c->WorldSpline();
   if (route.Empty()) return;
-  transform().SetPosition(route.PositionAtDistance(distance));
+  Vector3 position, tangent;
+  route.PoseAtDistance(distance, position, tangent);
+  transform().SetPosition(position);
   if (alignment == AlignmentMode::Tangent && route.Length() > 0) {
     float travel = direction_ * (MaxSpeed < 0 ? -1.0f : 1.0f);
-    transform().SetRotation(math::LookRotation(route.TangentAtDistance(distance) * travel));
+    transform().SetRotation(math::LookRotation(tangent * travel));
   }
 }
 

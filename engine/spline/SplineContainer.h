@@ -19,6 +19,9 @@ class SplineContainer : public Component {
   float Length() const { return WorldSpline().Length(); }
   Vector3 PositionAtDistance(float d) const { return WorldSpline().PositionAtDistance(d); }
   Vector3 TangentAtDistance(float d) const { return WorldSpline().TangentAtDistance(d); }
+  void PoseAtDistance(float d, Vector3& position, Vector3& tangent) const {
+    WorldSpline().PoseAtDistance(d, position, tangent);
+  }
   Vector3 EvaluatePosition(float t) const { return WorldSpline().EvaluatePosition(t); }
   Vector3 EvaluateTangent(float t) const { return WorldSpline().EvaluateTangent(t); }
   float NearestDistance(const Vector3& worldPoint, float* distanceToCurve = nullptr) const {
