@@ -85,12 +85,20 @@ std::vector<Footprint> VehiclePath(const SplineContainer& route, float distance,
                                    const Footprint& vehicle) {
   std::vector<Footprint> path;
   const float length = route.Length();
+  float last = -1;
   for (float t = 0; t <= kHorizon; t += kTick) {
     const float travelled = speed * (keepGoing ? t : std::min(t, kCoast));
     const float at = std::min(distance + travelled, length);
+    if (at == last) {  // standing (or at the end of the route): the same place again
+      path.push_back(path.back());
+      continue;
+    }
+    last = at;
+    Vector3 position, tangent;
+    route.PoseAtDistance(at, position, tangent);
     Footprint v = vehicle;
-    v.center = Flat(route.PositionAtDistance(at));
-    v.forward = Heading(route.TangentAtDistance(at));
+    v.center = Flat(position);
+    v.forward = Heading(tangent);
     path.push_back(v);
   }
   return path;
