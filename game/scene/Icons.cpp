@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,12 +149,54 @@ class Canvas {
   dt::SpritePtr Render(std::string name, int size) const {
     const float pixel = 1.0f / float(size);
     auto cover = [pixel](float d) { return Clamp(0.5f - d / pixel, 0, 1); };
+    // The shapes are distances (they change by at most the distance moved), so one look from the
+    // middle of a tile of pixels tells which layers cannot reach into it: those are left out for its
+    // every pixel, which gives the same picture for a fraction of the work.
+    // A layer that covers a whole tile needs no look per pixel either, and an opaque one hides
+    // every layer under it there.
+    constexpr int kTile = 8;
+    const int tiles = (size + kTile - 1) / kTile;
+    const bool useTiles = layers_.size() <= 64;
+    struct TileLayers {
+      bool known = false;
+      uint64_t reach = 0, full = 0;
+      size_t first = 0;
+      int clip = 0;  // 1: the clip holds the whole tile, -1: none of it, 0: look per pixel
+    };
+    std::vector<TileLayers> tileLayers(size_t(tiles) * size_t(tiles));
+    const float margin = 1.25f * 0.5f * float(kTile) * pixel * 1.4142136f + pixel;
+    auto layersFor = [&](float u, float v) -> const TileLayers& {
+      int tx = std::clamp(int(u * float(size)) / kTile, 0, tiles - 1);
+      int ty = std::clamp(int(v * float(size)) / kTile, 0, tiles - 1);
+      TileLayers& t = tileLayers[size_t(ty) * size_t(tiles) + size_t(tx)];
+      if (!t.known) {
+        Vector2 middle{(float(tx * kTile) + 0.5f * kTile) * pixel, (float(ty * kTile) + 0.5f * kTile) * pixel};
+        for (size_t i = 0; i < layers_.size(); ++i) {
+          float d = layers_[i].shape(middle);
+          if (d <= margin) t.reach |= uint64_t(1) << i;
+          if (d < -margin) {
+            t.full |= uint64_t(1) << i;
+            if (layers_[i].color.a >= 1) t.first = i;
+          }
+        }
+        if (clip_) {
+          float d = clip_(middle);
+          t.clip = d < -margin ? 1 : d > margin ? -1 : 0;
+        }
+        t.known = true;
+      }
+      return t;
+    };
     return dt::Sprite::Draw(std::move(name), size, size, [&](float u, float v) {
       Vector2 p{u, v};
+      static const TileLayers kEvery{true, ~uint64_t(0), 0, 0, 0};
+      const TileLayers& t = useTiles ? layersFor(u, v) : kEvery;
       // Premultiplied "over", so that half-covered edges blend without dark fringes.
       float r = 0, g = 0, b = 0, a = 0;
-      for (const auto& l : layers_) {
-        float k = cover(l.shape(p)) * l.color.a;
+      for (size_t i = t.first; i < layers_.size(); ++i) {
+        if (!(t.reach >> i & 1)) continue;
+        const Layer& l = layers_[i];
+        float k = (t.full >> i & 1) ? l.color.a : cover(l.shape(p)) * l.color.a;
         if (k <= 0) continue;
         r = l.color.r * k + r * (1 - k);
         g = l.color.g * k + g * (1 - k);
@@ -162,7 +205,7 @@ class Canvas {
       }
       if (a <= 0) return Color{0, 0, 0, 0};
       float inv = 1.0f / a;
-      if (clip_) a *= cover(clip_(p));
+      if (clip_) a *= t.clip > 0 ? 1.0f : t.clip < 0 ? 0.0f : cover(clip_(p));
       return Color{Clamp(r * inv, 0, 1), Clamp(g * inv, 0, 1), Clamp(b * inv, 0, 1), a};
     });
   }
