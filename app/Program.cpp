@@ -178,10 +178,17 @@ bool Program::RunFrame() {
   if (bot_ && !bot_->AfterFrame(*engine_)) botDone_ = true;
   bool last = RunDone();
   if (window_) {
-    PaintWindow();
-    if (last && !options_.screenshotPath.empty()) SaveWindowScreenshot();
+    // A picture like the one on screen is neither painted nor presented again (a still menu costs
+    // next to nothing); after an expose, and for a screenshot, it is painted anyway.
+    bool screenshot = last && !options_.screenshotPath.empty();
+    bool mustPaint = screenshot;
 #ifdef DT_APP_WINDOW
-    window_->Present();
+    if (window_->TakeRepaintRequest()) mustPaint = true;
+#endif
+    bool drawn = PaintWindow(!mustPaint);
+    if (screenshot) SaveWindowScreenshot();
+#ifdef DT_APP_WINDOW
+    if (drawn) window_->Present();
 #endif
     // The start-up measurement (bench/table.mjs) ends here: the first picture is on the screen.
     if (framesRun_ == 1) Trace::Event("first_frame");
@@ -208,12 +215,11 @@ void Program::WaitForNextFrame() {
 #endif
 }
 
-bool Program::PaintWindow() {
+bool Program::PaintWindow(bool mayKeep) {
 #ifdef DT_APP_WINDOW
   if (!window_ || !painter_ || !painter_->ready()) return false;
   window_->MakeCurrent();
-  painter_->Paint(engine_->world(), window_->width(), window_->height());
-  return true;
+  return painter_->Paint(engine_->world(), window_->width(), window_->height(), mayKeep);
 #else
   return false;
 #endif

@@ -61,7 +61,7 @@ class Program {
  private:
   bool RunDone() const;
   void ApplyPause(bool paused);
-  bool PaintWindow();
+  bool PaintWindow(bool mayKeep = false);  // true when it painted
   bool SaveHeadlessScreenshot();
   bool SaveWindowScreenshot();
 

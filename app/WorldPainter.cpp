@@ -27,10 +27,15 @@ bool WorldPainter::Initialize(const std::string& contentDir) {
   return ready_;
 }
 
-void WorldPainter::Paint(World& world, int width, int height) {
-  if (!ready_) return;
+bool WorldPainter::Paint(World& world, int width, int height, bool mayKeep) {
+  if (!ready_) return false;
 #ifdef DT_APP_RENDER
+  gfx::Renderer& r = impl_->scene.renderer();
+  r.skipUnchangedFrames = mayKeep;
   impl_->scene.Render(world, width, height);
+  return r.lastFrameDrawn();
+#else
+  return false;
 #endif
 }
 

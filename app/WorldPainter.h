@@ -26,8 +26,9 @@ class WorldPainter {
   bool Initialize(const std::string& contentDir);
   bool ready() const { return ready_; }
   // The world as it is now, into a width x height framebuffer (the one bound now); the result
-  // stays in that framebuffer for Present or a screenshot.
-  void Paint(World& world, int width, int height);
+  // stays in that framebuffer for Present or a screenshot. With mayKeep, a picture exactly like
+  // the last one painted is not painted again (the window keeps showing it): false then.
+  bool Paint(World& world, int width, int height, bool mayKeep = false);
 
  private:
   struct Impl;

@@ -211,6 +211,10 @@ struct Renderer::Impl {
   std::vector<UiBatch> uiBatches;
   std::vector<Matrix4> worldLayers;
   int currentLayer = -1;
+  // What the last drawn frame was made of, byte for byte, and a count of changes to the meshes and
+  // textures that draws refer to by id.
+  std::vector<uint8_t> signature, lastSignature;
+  uint64_t resourceChanges = 0;
 
   // Appends one quad's four vertices and extends (or starts) the current batch.
   void AppendUi(FrameStats& stats, GLuint texture, const UiVertex (&v)[4]) {
@@ -425,6 +429,7 @@ static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
 }
 
 MeshId Renderer::CreateMesh(const MeshData& data) {
+  ++impl_->resourceChanges;
   if (!initialized_) {
     Debug::LogError("Renderer: CreateMesh before Initialize");
     return 0;
@@ -444,12 +449,14 @@ MeshId Renderer::CreateMesh(const MeshData& data) {
 }
 
 bool Renderer::UpdateMesh(MeshId mesh, const MeshData& data) {
+  ++impl_->resourceChanges;
   auto it = impl_->meshes.find(mesh);
   if (it == impl_->meshes.end()) return false;
   return Upload(it->second, data, impl_->instanceVbo);
 }
 
 void Renderer::DestroyMesh(MeshId mesh) {
+  ++impl_->resourceChanges;
   auto it = impl_->meshes.find(mesh);
   if (it == impl_->meshes.end() || mesh == impl_->groundMesh) return;
   glDeleteVertexArrays(1, &it->second.vao);
@@ -466,6 +473,7 @@ int Renderer::SubmeshCount(MeshId mesh) const {
 // Textures ----------------------------------------------------------------------------------------
 
 TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bool smooth) {
+  ++impl_->resourceChanges;
   if (!initialized_ || width <= 0 || height <= 0 || !rgba) {
     Debug::LogError(Format("Renderer: CreateTexture refused ({0}x{1}{2})", width, height, rgba ? "" : ", no pixels"));
     return 0;
@@ -485,6 +493,7 @@ TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bo
 }
 
 bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uint8_t* rgba) {
+  ++impl_->resourceChanges;
   auto it = impl_->textures.find(texture);
   if (it == impl_->textures.end() || width <= 0 || height <= 0 || !rgba) return false;
   glBindTexture(GL_TEXTURE_2D, it->second);
@@ -494,6 +503,7 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
 }
 
 void Renderer::DestroyTexture(TextureId texture) {
+  ++impl_->resourceChanges;
   auto it = impl_->textures.find(texture);
   if (it == impl_->textures.end()) return;
   glDeleteTextures(1, &it->second);
@@ -707,10 +717,65 @@ void SetFog(Program& p, const Lighting& l, const Vector3& cameraPos) {
 
 }  // namespace
 
+namespace {
+template <class T>
+void Put(std::vector<uint8_t>& out, const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  out.insert(out.end(), p, p + sizeof(T));
+}
+// For element types without padding only: their bytes are their values.
+template <class T>
+void PutAll(std::vector<uint8_t>& out, const std::vector<T>& values) {
+  Put(out, values.size());
+  const auto* p = reinterpret_cast<const uint8_t*>(values.data());
+  out.insert(out.end(), p, p + values.size() * sizeof(T));
+}
+}  // namespace
+
+bool Renderer::SameAsLastDrawn() {
+  Impl& s = *impl_;
+  std::vector<uint8_t>& sig = s.signature;
+  sig.clear();
+  Put(sig, s.targetFbo);
+  Put(sig, s.targetWidth);
+  Put(sig, s.targetHeight);
+  Put(sig, viewport_);
+  Put(sig, letterboxColor);
+  Put(sig, s.camera);
+  Put(sig, lighting_);
+  Put(sig, int(ground_.visible));
+  Put(sig, ground_.height);
+  Put(sig, ground_.color);
+  Put(sig, ground_.tileSize);
+  Put(sig, blur_);
+  Put(sig, s.resourceChanges);
+  Put(sig, font_->version());
+  for (const auto* list : {&s.opaque, &s.transparent}) {
+    Put(sig, list->size());
+    for (const MeshDraw& d : *list) {  // field by field: the struct has padding
+      Put(sig, d.key);
+      Put(sig, d.model);
+      Put(sig, d.tint);
+      Put(sig, d.emission);
+    }
+  }
+  PutAll(sig, s.unlitVertices);
+  PutAll(sig, s.uiVertices);
+  PutAll(sig, s.uiBatches);
+  PutAll(sig, s.worldLayers);
+  if (sig == s.lastSignature) return true;
+  std::swap(s.signature, s.lastSignature);
+  return false;
+}
+
 void Renderer::EndFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
+  lastFrameDrawn_ = false;
   if (!initialized_) return;
+  if (skipUnchangedFrames && SameAsLastDrawn()) return;
+  if (!skipUnchangedFrames) impl_->lastSignature.clear();
+  lastFrameDrawn_ = true;
   Impl& s = *impl_;
   const Viewport& vp = viewport_;
 

@@ -170,6 +170,11 @@ class Renderer {
 
   // Executes the lists; the result stays in the framebuffer bound at BeginFrame.
   void EndFrame();
+  // A window's picture stays on screen until it presents another: with this set, EndFrame leaves
+  // the target alone when the frame is exactly the one it last drew (the same lists, camera,
+  // lighting, size, textures and meshes), and lastFrameDrawn() tells the window not to present.
+  bool skipUnchangedFrames = false;
+  bool lastFrameDrawn() const { return lastFrameDrawn_; }
   const FrameStats& stats() const { return stats_; }
 
  private:
@@ -178,6 +183,8 @@ class Renderer {
   std::unique_ptr<FontAtlas> font_;
   bool initialized_ = false;
   bool inFrame_ = false;
+  bool lastFrameDrawn_ = false;
+  bool SameAsLastDrawn();
   Viewport viewport_;
   Lighting lighting_;
   GroundStyle ground_;

@@ -1,5 +1,6 @@
 // A World drawn by the scene walker: what is active and enabled shows, where its transform puts it.
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/fx/MeshRenderer.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
+#include "engine/render/Gl.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Ui.h"
@@ -113,6 +115,42 @@ TEST_F(SceneRendererTest, DrawsWhatIsActiveEnabledAndInTheCamerasLayers) {
   EXPECT_TRUE(IsDark(At(ScreenX(-1), kHeight / 2)));
   EXPECT_EQ(Count(Whole(), IsBlue), 0);
   EXPECT_EQ(scene_.stats().meshRenderers, 2);
+}
+
+TEST_F(SceneRendererTest, AStillPictureIsNotPaintedAgainButAnyChangeIs) {
+  GameObject* box = Box("red", {0, 0, 0}, {1, 0, 0, 1});
+  auto material = box->GetComponent<MeshRenderer>()->materials[0];
+  gfx::Renderer& r = scene_.renderer();
+  r.skipUnchangedFrames = true;
+  auto paint = [&] {
+    world_.RunFrame(1.0 / 30);
+    scene_.Render(world_, kWidth, kHeight);
+    return r.lastFrameDrawn();
+  };
+  ASSERT_TRUE(paint());
+  // The same picture again: the target is left alone (the window keeps showing the last one).
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_FALSE(paint());
+  pixels_ = gfx::ReadPixelsRgba(0, 0, kWidth, kHeight);
+  EXPECT_TRUE(IsBlue(At(kWidth / 2, kHeight / 2)));
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a move far below a pixel", [&] { box->transform().localPosition.x += 1e-5f; }},
+      {"a colour", [&] { material->color = {0, 1, 0, 1}; }},
+      {"the camera", [&] { camera_->fieldOfView += 1; }},
+      {"a new object", [&] { Box("blue", {1, 0, 0}, {0, 0, 1, 1}); }},
+      {"an object switched off", [&] { box->SetActive(false); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    EXPECT_TRUE(paint()) << what;
+    EXPECT_FALSE(paint()) << "after " << what;
+  }
+  // Without the setting every frame is painted, as offscreen pictures need.
+  r.skipUnchangedFrames = false;
+  EXPECT_TRUE(paint());
+  EXPECT_TRUE(paint());
 }
 
 TEST_F(SceneRendererTest, ThingsAppearWhereTheCameraSaysTheyAre) {
