@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -484,7 +485,7 @@ void CarShop::MysteryCar() { StartCoroutine(MystryCarDelay()); }
 Routine CarShop::MystryCarDelay() {
   // The level this win leads to. The win sequence raises "LevelProgress" during this wait, before or
   // after it ends depending on the level's stay, so it is read now.
-  const int reached = GetKey(SavedKeys::LevelProgress) + 1;
+  const int reached = SaturatingAdd(GetKey(SavedKeys::LevelProgress), 1);  // a stored number may sit at the top
   co_await WaitForSecondsRealtime(3);
   GameManger* gm = GameManger::instance;
   if (!gm) co_return;
