@@ -560,6 +560,7 @@ void GameManger::SpawnHealthPoints() {
 
 void GameManger::UpdateHealthPointsUI() {
   bool broken = remainingHealth <= 0;
+  if (CarShop::instance) CarShop::instance->ShowHealth(vehicleHpIndex);  // the garage's line follows a repair
   Show(maintenanceVehicleShopButton, broken);
   if (broken) {
     if (CarShop::instance) Show(CarShop::instance->driveButton, false);

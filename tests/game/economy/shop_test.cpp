@@ -236,6 +236,9 @@ TEST_F(ShopTest, TheGarageShowsTheVehicleOfTheTabInViewWithItsHealth) {
   EXPECT_TRUE(model(cab));
   EXPECT_TRUE(Shown(shop().driveButton));
   EXPECT_EQ(shop().healthDisplay->text, Format("HEALTH 2/4   REPAIR {0}", gm().vehicleModels[cab].repairCost));
+  SetPref(SavedKeys::Coin, 5000);
+  gm().ResetHealthToMax();
+  EXPECT_EQ(shop().healthDisplay->text, "HEALTH 4/4") << "a repair shows at once";
 
   // The trucks' tab shows a truck (none owned: the first, with its price and BUY), never the cab.
   h().Tap(shop().buttonPanelPairs[2].button->gameObject());
