@@ -89,8 +89,8 @@ after(async () => {
   if (server) await server.close();
 });
 
-describe('the page as an app', { timeout: TIMEOUT }, () => {
-  test('a first visit online, then offline: a reload plays from the cache with the saved coins and level', async (t) => {
+describe('the page as an app', () => {
+  test('a first visit online, then offline: a reload plays from the cache with the saved coins and level', { timeout: TIMEOUT }, async (t) => {
     const own = await startServer({ root: webDir, port: basePort + 1 });
     const context = await launch(newProfileDir());
     try {
@@ -142,7 +142,7 @@ describe('the page as an app', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a new build replaces the cached one whole on the next online visit', async () => {
+  test('a new build replaces the cached one whole on the next online visit', { timeout: TIMEOUT }, async () => {
     const dir = mkdtempSync(join(tmpdir(), 'dt-web-build-'));
     cpSync(webDir, dir, { recursive: true });
     const own = await startServer({ root: dir, port: basePort + 2 });
@@ -177,7 +177,7 @@ describe('the page as an app', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('the web app manifest and its icons are valid, and the page links them', async () => {
+  test('the web app manifest and its icons are valid, and the page links them', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       const page = await openGame(context, url);
@@ -219,7 +219,7 @@ describe('the page as an app', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a reload mid-level, or a tab discarded after it was hidden, comes back to the same order', async () => {
+  test('a reload mid-level, or a tab discarded after it was hidden, comes back to the same order', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       await seedSave(context, url, returningPlayer());
@@ -244,7 +244,7 @@ describe('the page as an app', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a phone turned sideways shows "turn your phone" and waits; upright again it plays on, sharp at 3x', async () => {
+  test('a phone turned sideways shows "turn your phone" and waits; upright again it plays on, sharp at 3x', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir(), { scale: 3 });
     try {
       const page = await openGame(context, url);
@@ -280,8 +280,8 @@ describe('the page as an app', { timeout: TIMEOUT }, () => {
   });
 });
 
-describe('what the page allows', { timeout: TIMEOUT }, () => {
-  test('a content security policy keeps out inline and evaluated code', async () => {
+describe('what the page allows', () => {
+  test('a content security policy keeps out inline and evaluated code', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       const page = await openGame(context, url);
@@ -309,7 +309,7 @@ describe('what the page allows', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a link opens in a new tab without a handle on the page or its address', async () => {
+  test('a link opens in a new tab without a handle on the page or its address', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       await context.addInitScript(() => {
@@ -342,7 +342,7 @@ describe('what the page allows', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('only the newest few set-aside saves stay in storage', async () => {
+  test('only the newest few set-aside saves stay in storage', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       const old = ['20240101-000000', '20240102-000000', '20240103-000000', '20240104-000000', '20240105-000000']

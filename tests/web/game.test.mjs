@@ -75,8 +75,8 @@ after(async () => {
   if (server) await server.close();
 });
 
-describe('web page', { timeout: TIMEOUT }, () => {
-  test('loads, fills the phone screen in portrait and draws the game', async (t) => {
+describe('web page', () => {
+  test('loads, fills the phone screen in portrait and draws the game', { timeout: TIMEOUT }, async (t) => {
     const context = await launch(newProfileDir());
     try {
       const page = await openGame(context, url);
@@ -127,7 +127,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a first visit is saved once and found again after a reload and a browser restart', async () => {
+  test('a first visit is saved once and found again after a reload and a browser restart', { timeout: TIMEOUT }, async () => {
     const profile = newProfileDir();
     let context = await launch(profile);
     let first;
@@ -164,7 +164,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a tap starts the level, holding the pad drives, and a reload brings back coins and level', async (t) => {
+  test('a tap starts the level, holding the pad drives, and a reload brings back coins and level', { timeout: TIMEOUT }, async (t) => {
     const context = await launch(newProfileDir());
     try {
       await suspendAudioUntilGesture(context);
@@ -218,7 +218,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a phone player taps the name field, types on the phone keyboard and the game keeps the name', async () => {
+  test('a phone player taps the name field, types on the phone keyboard and the game keeps the name', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       const { UserName, ...noName } = RETURNING;
@@ -268,7 +268,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a desktop browser plays with the mouse in a portrait column', async () => {
+  test('a desktop browser plays with the mouse in a portrait column', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir(), { desktop: true });
     try {
       const { page, start } = await openReturningPlayer(context, url);
@@ -285,7 +285,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a full storage quota is logged and the game plays on', async () => {
+  test('a full storage quota is logged and the game plays on', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       await context.addInitScript(() => {
@@ -309,7 +309,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('a hidden tab pauses the game and flushes the save; showing it resumes without a jump', async () => {
+  test('a hidden tab pauses the game and flushes the save; showing it resumes without a jump', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       const page = await openGame(context, url);
@@ -346,7 +346,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('reachability follows the browser\'s online state', async () => {
+  test('reachability follows the browser\'s online state', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       const page = await openGame(context, url);
@@ -362,7 +362,7 @@ describe('web page', { timeout: TIMEOUT }, () => {
     }
   });
 
-  test('buttons vibrate through the browser, and quitting ends the game with its save kept', async () => {
+  test('buttons vibrate through the browser, and quitting ends the game with its save kept', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
       await context.addInitScript(() => {
