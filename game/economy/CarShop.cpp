@@ -217,6 +217,9 @@ void CarShop::GarageController(bool flag) {
     Show(shopPanel, flag);
     Show(garadge, flag);
     if (flag) {
+      // The first-drive banner belongs to the home screen: it does not stay over the garage.
+      Show(newCarDriveNotification, false);
+      Show(celebrationParticles, false);
       // Opens on the driven vehicle, with its own tab.
       OpenTabOf(car);
       ShopEnter();

@@ -162,6 +162,18 @@ TEST_F(ShopTest, DrivingAnOwnedVehicleSelectsItAndCelebratesItsFirstDriveOnce) {
 
   shop().OnSelectCar(&button(4));
   EXPECT_FALSE(Shown(shop().newCarDriveNotification)) << "once per vehicle";
+
+  // Celebrated again for another new vehicle, the banner goes when the garage opens over the home.
+  SetPref(SavedKeys::UnlockCar(5), 1);
+  shop().OnSelectCar(&button(5));
+  ASSERT_TRUE(Shown(shop().newCarDriveNotification));
+  shop().GarageController(true);
+  EXPECT_FALSE(Shown(shop().newCarDriveNotification)) << "no banner over the garage";
+  EXPECT_FALSE(Shown(shop().celebrationParticles));
+  h().StepSeconds(2.1);
+  EXPECT_EQ(Pref(SavedKeys::FirstTimeDrive(5)), 1);
+  shop().GarageController(false);
+  shop().OnSelectCar(&button(4));
   shop().OnSelectCar(&button(0));
   EXPECT_FALSE(Shown(shop().newCarDriveNotification)) << "vehicle 0 is never celebrated";
   EXPECT_FALSE(PlayerPrefs::HasKey(SavedKeys::FirstTimeDrive(0)));
