@@ -156,6 +156,7 @@ bool GameManger::Play() {
   if (!car) Debug::LogWarning(Format("Stored vehicle index {0} is outside the catalogue of {1}", c, vehicleModels.size()));
   if (const char* required = vehicle_gates::Refusal(p, c, car)) {
     if (CarShop::instance) CarShop::instance->INFO(required);
+    StartCoroutine(PointAtTheGarage(3));
     if (p == vehicle_gates::kCabLevel)
       if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(2, 0, true));
     return false;
@@ -169,6 +170,15 @@ bool GameManger::Play() {
   levelStarting_ = true;
   StartCoroutine(AnimationMenu(1));
   return true;
+}
+
+Routine GameManger::PointAtTheGarage(float seconds) {
+  // The hand may already be up for the tutorial: then it stays as the tutorial left it.
+  if (!shopButtonHand || shopButtonHand->activeSelf()) co_return;
+  Handle<GameObject> hand = shopButtonHand;
+  hand->SetActive(true);
+  co_await WaitForSecondsRealtime(seconds);
+  if (hand) hand->SetActive(false);
 }
 
 Routine GameManger::AnimationMenu(float _time) {

@@ -262,6 +262,8 @@ class GameManger : public dt::Component {
  private:
   dt::Routine LoadingController();
   dt::Routine CarNeedMaintenanceObjective();
+  // A refused start names the vehicle; the hand beside the garage button shows where to get it.
+  dt::Routine PointAtTheGarage(float seconds);
   void SpawnHealthPoints();
   void UpdateHealthPointsUI();
   // While the home screen is up: the order board only for a vehicle that can drive, and only where the

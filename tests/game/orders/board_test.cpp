@@ -525,6 +525,7 @@ TEST_P(RefusedStartTest, CardOfARefusedLevelStaysOnTheBoard) {
   Text* message = CarShop::instance->restrictedButtonDisplay;
   EXPECT_EQ(message->text, std::string("REQUIRED <color=#FEFF00>") + c.required + "</color>");
   EXPECT_TRUE(message->transform().parent()->gameObject().activeInHierarchy());
+  EXPECT_TRUE(Shown(gm().shopButtonHand)) << "the hand points at the garage";
 }
 
 // Catalogue: 0 a scooter, 2 the yellow cab (a gift car).
