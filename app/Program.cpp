@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -169,7 +171,7 @@ bool Program::RunFrame() {
       }
       return true;
     }
-    step = pacer_.BeginFrame(FramePacer::Clock::now(), Application::TargetFrameInterval(60));
+    step = pacer_.BeginFrame(FramePacer::Clock::now(), FrameInterval());
   }
 #endif
   if (bot_) bot_->BeforeFrame(*engine_);
@@ -186,6 +188,7 @@ bool Program::RunFrame() {
     if (window_->TakeRepaintRequest()) mustPaint = true;
 #endif
     bool drawn = PaintWindow(!mustPaint);
+    stillFrames_ = drawn ? 0 : stillFrames_ + 1;
     if (screenshot) SaveWindowScreenshot();
 #ifdef DT_APP_WINDOW
     if (drawn) window_->Present();
@@ -206,13 +209,30 @@ void Program::WaitForNextFrame() {
     window_->WaitEvents(0.5);
     return;
   }
-  // Events that arrive while waiting are handled at once and belong to the next frame.
+  // Events that arrive while waiting are handled at once and belong to the next frame. While the
+  // picture stands still the frames come slower, and an event (a touch) starts the next one at once.
+  const bool idle = Idle();
   for (;;) {
-    double wait = pacer_.SecondsUntilNextFrame(FramePacer::Clock::now());
+    const auto now = FramePacer::Clock::now();
+    double wait = pacer_.SecondsUntilNextFrame(now);
     if (wait <= 0 || RunDone()) break;
     window_->WaitEvents(wait);
+    if (idle && FramePacer::Clock::now() < now + std::chrono::duration<double>(wait * 0.9)) break;
   }
 #endif
+}
+
+// A window whose picture has not changed for half a second steps at a tenth of a second: the game's
+// timers run on real time, so they stay right, and the first change brings the full rate back
+// (while driving the picture changes every frame, so driving always runs at the target rate).
+constexpr int kStillFramesBeforeIdle = 15;
+constexpr double kIdleInterval = 0.1;
+
+bool Program::Idle() const { return window_ && stillFrames_ >= kStillFramesBeforeIdle; }
+
+double Program::FrameInterval() const {
+  const double target = Application::TargetFrameInterval(60);
+  return Idle() ? std::max(target, kIdleInterval) : target;
 }
 
 bool Program::PaintWindow(bool mayKeep) {

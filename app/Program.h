@@ -61,7 +61,9 @@ class Program {
  private:
   bool RunDone() const;
   void ApplyPause(bool paused);
-  bool PaintWindow(bool mayKeep = false);  // true when it painted
+  bool PaintWindow(bool mayKeep = false);
+  bool Idle() const;
+  double FrameInterval() const;  // true when it painted
   bool SaveHeadlessScreenshot();
   bool SaveWindowScreenshot();
 
@@ -76,6 +78,7 @@ class Program {
   std::unique_ptr<Autoplay> bot_;
   FramePacer pacer_;
   int framesRun_ = 0;
+  int stillFrames_ = 0;  // window frames in a row whose picture was the one already shown
   int frameLimit_ = -1;  // -1: none
   bool botDone_ = false;
   bool paused_ = false;
