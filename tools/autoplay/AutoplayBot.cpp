@@ -37,6 +37,10 @@ std::vector<RuleEntry>& Rules() {
   return rules;
 }
 constexpr double kStuckAfter = 240.0;  // real seconds without a step forward
+// Real seconds without a level won: a bot that goes round in a loop of steps (home, garage, home)
+// still steps forward; it is stuck all the same. The longest level, its ads and a day's end
+// take a few minutes.
+constexpr double kNoWinAfter = 1200.0;
 constexpr double kTapPause = 0.6;      // between two taps
 
 bool Shown(const Handle<GameObject>& go) { return go && go->activeInHierarchy(); }
@@ -165,6 +169,15 @@ void AutoplayBot::Decide() {
 }
 
 void AutoplayBot::BeforeFrame(Engine&) {
+  if (tapPressed_) {
+    // The second half of a tap lands where the first did, whatever the rules would do now: a rule
+    // that moved on after its press (the garage's DRIVE, then BACK) would otherwise release on
+    // another control, and neither would be clicked.
+    Input::SetMouse(target_, false);
+    pressedLastFrame_ = false;
+    tapPressed_ = false;
+    return;
+  }
   Decide();
   switch (pointer_) {
     case Pointer::Up:
@@ -179,7 +192,7 @@ void AutoplayBot::BeforeFrame(Engine&) {
       // A tap is a press in one frame and a release in the next.
       Input::SetMouse(target_, !pressedLastFrame_);
       pressedLastFrame_ = !pressedLastFrame_;
-      if (pressedLastFrame_) nextTapAt_ = 0;  // keep the pointer for the release frame
+      tapPressed_ = pressedLastFrame_;
       break;
   }
 }
@@ -271,11 +284,13 @@ bool AutoplayBot::AfterFrame(Engine&) {
   if (lastProgress_ < 0) {
     lastProgress_ = progress;
     lastChangeAt_ = now;
+    lastWinAt_ = now;
   }
   if (progress > lastProgress_) {
     wins_ += progress - lastProgress_;
     lastProgress_ = progress;
     lastChangeAt_ = now;
+    lastWinAt_ = now;
     if (request_.progress) std::printf("bot: level won (%d of %d)\n", wins_, request_.levels);
     Trace::Event("botWin", {{"wins", wins_}, {"coins", PlayerPrefs::GetInt(SavedKeys::Coin, 0)}});
     WriteLevel(progress);
@@ -287,10 +302,13 @@ bool AutoplayBot::AfterFrame(Engine&) {
     Trace::Event("botDone", {{"wins", wins_}, {"day", day}});
     return false;
   }
-  if (now - lastChangeAt_ > kStuckAfter) {
+  const bool noStep = now - lastChangeAt_ > kStuckAfter;
+  if (noStep || now - lastWinAt_ > kNoWinAfter) {
     const std::string screen = Screen();
-    Debug::LogError("autoplay: stuck on the " + screen + " screen at \"" + step_ + "\" for " +
-                    std::to_string(int(kStuckAfter)) + " s (level " + std::to_string(progress) + ")");
+    Debug::LogError("autoplay: stuck on the " + screen + " screen at \"" + step_ + "\" (" +
+                    (noStep ? "no step for " + std::to_string(int(kStuckAfter)) + " s"
+                            : "no level won for " + std::to_string(int(kNoWinAfter)) + " s") +
+                    ", level " + std::to_string(progress) + ")");
     Trace::Event("botStuck", {{"screen", screen}, {"step", step_}, {"level", progress}, {"wins", wins_}});
     exitCode_ = 1;
     return false;

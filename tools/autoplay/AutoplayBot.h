@@ -39,10 +39,12 @@ class AutoplayBot final : public app::Autoplay {
   Pointer pointer_ = Pointer::Up;
   Vector2 target_{0, 0};
   bool pressedLastFrame_ = false;
+  bool tapPressed_ = false;     // the last frame pressed a tap: this one releases it there
   int wins_ = 0;
   int exitCode_ = 0;
   int lastProgress_ = -1;       // the stored level number, which grows by one per win
   double lastChangeAt_ = 0;     // real time of the last step forward
+  double lastWinAt_ = -1;       // real time of the last level won (or of the start)
   double nextTapAt_ = 0.5;      // taps wait a little, so a screen's animation can settle
   std::string step_;
 
