@@ -209,6 +209,9 @@ void CarShop::ShowHealth(int index) {
 
 void CarShop::GarageController(bool flag) {
   GameManger* gm = GameManger::instance;
+  // A tap on GARAGE in the second between ACCEPT and the level's start would leave the level
+  // running behind the garage, and BACK would bring the home screen back over the road.
+  if (flag && gm && gm->LevelUnderWay()) return;
   if (GetKey(SavedKeys::LevelProgress) > 0) {
     int car = GetKey(SavedKeys::PlayerCar);
     if (gm) gm->LoadHealth(car);

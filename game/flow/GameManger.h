@@ -198,6 +198,8 @@ class GameManger : public dt::Component {
   // false when it refuses (a required vehicle, a broken vehicle), which leaves the home screen as it
   // was so the player can act on the message.
   bool Play();
+  // The home screen is only a home screen: from Play's start until the level is over.
+  bool LevelUnderWay() const { return levelStarting_ || gameStatus != GameStaus::None; }
   dt::Routine LevelWin(bool flag, float _stay);
   dt::Routine GameOver(bool flag);
   void PausePanelController(bool flag);
@@ -285,8 +287,8 @@ class GameManger : public dt::Component {
 
   int vehicleHpIndex = 0;
   int resetHpCashAmount = 0;
-  bool levelStarting_ = false;
+  bool levelStarting_ = false;  // the level-start animation runs: a second Play must not start another
   GameStaus beforePause_ = GameStaus::Gameplay;  // the status and time scale a resume gives back
-  float timeScaleBeforePause_ = 1;  // the level-start animation runs: a second Play must not start another
+  float timeScaleBeforePause_ = 1;
   dt::Coroutine riviveCountdown_;  // the running revive countdown, stopped by a decline or a revive
 };

@@ -63,6 +63,19 @@ TEST_F(ShopTest, OpeningViewsTheDrivenVehicleAndBackReturnsHome) {
   EXPECT_TRUE(Shown(gm().menuPanel));
 }
 
+TEST_F(ShopTest, TheGarageStaysShutOnceALevelIsStarting) {
+  Boot([] { ReturningPlayer(); });
+  ASSERT_TRUE(gm().Play());
+  CarShop::Press(gm().carShopButton);  // in the second of the level-start animation
+  EXPECT_FALSE(Shown(shop().shopPanel));
+  h().StepSeconds(1.2);
+  ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  shop().GarageController(true);
+  EXPECT_FALSE(Shown(shop().shopPanel));
+  EXPECT_FALSE(Shown(gm().menuPanel)) << "the road, not the home screen";
+  EXPECT_TRUE(Shown(gm().gameplayPanel));
+}
+
 TEST_F(ShopTest, BuyingTakesExactlyThePriceOrNothing) {
   const int blue = 1;  // a scooter for coins
   struct Case {
