@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/WorldPainter.h"
+#include "bench/ReturningPlayer.h"
 #include "engine/harness/Harness.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
@@ -61,22 +62,6 @@ int ActiveObjects(World& w) {
   return n;
 }
 
-void ReturningPlayer(int completeLevel) {
-  PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-  PlayerPrefs::SetInt(SavedKeys::LevelProgress, completeLevel + 1);
-  PlayerPrefs::SetInt(SavedKeys::CompleteLevel, completeLevel);
-  PlayerPrefs::SetInt(SavedKeys::PlayerCar, 2);
-  PlayerPrefs::SetInt(SavedKeys::UnlockCar(2), 1);
-  PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
-  PlayerPrefs::SetInt(SavedKeys::GuidStatusShop, 1);
-  PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
-  PlayerPrefs::SetInt(SavedKeys::FirstTimeClaim, 1);
-  PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-  PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
-  PlayerPrefs::SetString(SavedKeys::LastClaimedDate, LocalDate::Today());
-  PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
-}
-
 struct Game {
   std::unique_ptr<Harness> h;
   std::string error;
@@ -88,7 +73,7 @@ struct Game {
     h = std::make_unique<Harness>(options);
     h->RegisterScene("Game", BuildGameScene);
     h->LoadScene("Game");
-    ReturningPlayer(level);
+    bench::SeedReturningPlayer(level);
     h->Step();
     // Built again on the saved state above, as after a win.
     h->world().LoadSceneNow("Game");

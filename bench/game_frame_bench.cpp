@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/WorldPainter.h"
+#include "bench/ReturningPlayer.h"
 #include "engine/harness/Harness.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -52,19 +53,7 @@ struct Game {
     h->RegisterScene("Game", BuildGameScene);
     h->LoadScene("Game");
     // A returning player on level 4 with the cab: no first-run panels, a delivery level.
-    PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    PlayerPrefs::SetInt(SavedKeys::LevelProgress, 4);
-    PlayerPrefs::SetInt(SavedKeys::CompleteLevel, 3);
-    PlayerPrefs::SetInt(SavedKeys::PlayerCar, 2);
-    PlayerPrefs::SetInt(SavedKeys::UnlockCar(2), 1);
-    PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
-    PlayerPrefs::SetInt(SavedKeys::GuidStatusShop, 1);
-    PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
-    PlayerPrefs::SetInt(SavedKeys::FirstTimeClaim, 1);
-    PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-    PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
-    PlayerPrefs::SetString(SavedKeys::LastClaimedDate, LocalDate::Today());
-    PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
+    bench::SeedReturningPlayer(3);
     h->Step();
     h->StepSeconds(2);
     GameManger* gm = GameManger::instance;

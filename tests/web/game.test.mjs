@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 import {
   centre, control, findChromium, launch, newProfileDir, openGame, readSave, seedSave, state, suspendAudioUntilGesture,
-  touchSession, waitForGame, waitForState,
+  setTabHidden, touchSession, waitForGame, waitForState,
 } from './browser.mjs';
 import { decodePng, distinctColours } from './png.mjs';
 import { DEFAULT_PORT, startServer } from './server.mjs';
@@ -313,16 +313,7 @@ describe('web page', () => {
     const context = await launch(newProfileDir());
     try {
       const page = await openGame(context, url);
-      const setHidden = (hidden) => page.evaluate((h) => {
-        if (h) {
-          Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
-          Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-        } else {
-          delete document.visibilityState;
-          delete document.hidden;
-        }
-        document.dispatchEvent(new Event('visibilitychange'));
-      }, hidden);
+      const setHidden = (hidden) => setTabHidden(page, hidden);
       const before = await state(page);
       await setHidden(true);
       const paused = await state(page);
