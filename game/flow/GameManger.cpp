@@ -168,6 +168,7 @@ bool GameManger::Play() {
   if (soundManager) soundManager->PlayButtonSound();
   if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
   levelStarting_ = true;
+  Show(levelStartGuard, true);
   StartCoroutine(AnimationMenu(1));
   return true;
 }
@@ -197,6 +198,7 @@ Routine GameManger::AnimationMenu(float _time) {
     if (a) a->SetBool("Reverse", false);
   All_Panel_Off();
   levelStarting_ = false;
+  Show(levelStartGuard, false);
   gameStatus = GameStaus::Gameplay;
   TraceLevel("level_start");
   Show(gameplayPanel, true);

@@ -98,6 +98,7 @@ class GameManger : public dt::Component {
   dt::Handle<dt::Image> loadingFill;
   dt::Handle<dt::GameObject> rateUsPanel;
   dt::Handle<dt::GameObject> gameplayHandPoint, fullPlayButton;
+  dt::Handle<dt::GameObject> levelStartGuard;  // takes every tap while the level-start animation runs
   dt::Handle<dt::BlurEffect> uiBlur;
   dt::Handle<dt::GameObject> winParticle;
   std::vector<dt::Handle<dt::GameObject>> all_particles;

@@ -543,6 +543,14 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
     Label(ui, box, "Text", UiRect::Fill(), "");
     ctl.tutorial->objectiveBox = Hidden(box);
   }
+  {
+    // Over every screen but the ads, for the second between a start and the road: the home screen's
+    // controls are on their way out then, and a tap on one (the garage, the daily reward) would open
+    // its screen over the level that is starting.
+    Canvas* guardCanvas = ui.AddCanvas("LevelStartGuardCanvas", 50);
+    Image* guard = ui.AddImage(guardCanvas, "LevelStartGuard", UiRect::Fill(), nullptr, Color{0, 0, 0, 0});
+    gm.levelStartGuard = Hidden(&guard->gameObject());
+  }
   return canvas;
 }
 

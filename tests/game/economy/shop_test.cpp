@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "game/ads/AdsHandler.h"
 
 using namespace dt;
@@ -65,11 +66,22 @@ TEST_F(ShopTest, OpeningViewsTheDrivenVehicleAndBackReturnsHome) {
 
 TEST_F(ShopTest, TheGarageStaysShutOnceALevelIsStarting) {
   Boot([] { ReturningPlayer(); });
+  auto topmostAt = [](const GameObject& widget) -> const GameObject* {
+    auto hits = EventSystem::Current()->RaycastAll(Harness::CenterOf(widget));
+    return hits.empty() ? nullptr : hits.front().gameObject;
+  };
+  const GameObject& garage = *gm().carShopButton;
   ASSERT_TRUE(gm().Play());
-  CarShop::Press(gm().carShopButton);  // in the second of the level-start animation
+  // In the second of the level-start animation the home screen's controls take no taps...
+  EXPECT_EQ(topmostAt(garage), gm().levelStartGuard.Get());
+  h().Tap(garage);
+  EXPECT_FALSE(Shown(shop().shopPanel));
+  // ...and the garage itself refuses to open over a level under way.
+  CarShop::Press(gm().carShopButton);
   EXPECT_FALSE(Shown(shop().shopPanel));
   h().StepSeconds(1.2);
   ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  EXPECT_FALSE(Shown(gm().levelStartGuard)) << "the road takes taps again";
   shop().GarageController(true);
   EXPECT_FALSE(Shown(shop().shopPanel));
   EXPECT_FALSE(Shown(gm().menuPanel)) << "the road, not the home screen";
