@@ -361,6 +361,9 @@ void CarShop::CheckFirstTimeDrive(BuyButtonAction* action) {
 }
 
 Routine CarShop::FirstTimeDriveHelper(float _stay, int index) {
+  // The banner is the home screen's: a garage opened before it came waits to be closed first.
+  if (shopPanel && shopPanel->activeInHierarchy())
+    co_await WaitUntil([this] { return !shopPanel || !shopPanel->activeInHierarchy(); });
   Show(newCarDriveNotification, true);
   for (auto& go : hideObject) Show(go, false);
   Show(celebrationParticles, true);

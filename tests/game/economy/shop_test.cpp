@@ -198,6 +198,20 @@ TEST_F(ShopTest, DrivingAnOwnedVehicleSelectsItAndCelebratesItsFirstDriveOnce) {
   h().StepSeconds(2.1);
   EXPECT_EQ(Pref(SavedKeys::FirstTimeDrive(5)), 1);
   shop().GarageController(false);
+
+  // Celebrated while the garage is open (a gift's first drive is announced two seconds after the
+  // home screen comes), the banner waits for the garage to close.
+  SetPref(SavedKeys::UnlockCar(6), 1);
+  SetPref(SavedKeys::PlayerCar, 6);
+  shop().GarageController(true);
+  shop().CheckFirstTimeDrive(&button(6));
+  h().Step();
+  EXPECT_FALSE(Shown(shop().newCarDriveNotification)) << "not over the garage";
+  shop().GarageController(false);
+  h().Step();
+  EXPECT_TRUE(Shown(shop().newCarDriveNotification)) << "over the home screen once the garage closes";
+  h().StepSeconds(2.1);
+  EXPECT_EQ(Pref(SavedKeys::FirstTimeDrive(6)), 1);
   shop().OnSelectCar(&button(4));
   shop().OnSelectCar(&button(0));
   EXPECT_FALSE(Shown(shop().newCarDriveNotification)) << "vehicle 0 is never celebrated";
