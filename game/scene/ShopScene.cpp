@@ -705,9 +705,10 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
 void BuildCelebration(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, CarShop& shop) {
   GameManger& gm = ctx.gm;
   Image* banner = ui.AddImage(&canvas, "NewCarDriveNotification", UiRect::At(anchor::Center, {0, 420}, {960, 220}),
-                              nullptr, Color::Hex("#196F3DF2"));
+                              nullptr, kGo);
   Label(ui, banner, "Title", UiRect::TopBand(110, 10), "NEW VEHICLE!", 72, kWhite);
-  Label(ui, banner, "Text", UiRect::BottomBand(90, 10), "Take it for its first drive", 44, kWhite);
+  // Large enough to read over the home screen's confetti at a phone's size.
+  Label(ui, banner, "Text", UiRect::BottomBand(90, 10), "Take it for its first drive", 52, kWhite);
   banner->raycastTarget = false;
   shop.newCarDriveNotification = Hidden(&banner->gameObject());
   GameObject* confetti = ctx.world.CreateGameObject("CelebrationParticles");
