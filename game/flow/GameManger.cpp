@@ -147,9 +147,9 @@ Routine GameManger::NewCarObjective() {
 }
 
 bool GameManger::Play() {
-  // Mid-level (the board returns for the next customer) and during the start animation the level is
-  // already under way.
-  if (levelStarting_ || gameStatus == GameStaus::Gameplay) return true;
+  // Mid-level (the board returns for the next customer, also under the pause panel) and during the
+  // start animation the level is already under way.
+  if (levelStarting_ || gameStatus == GameStaus::Gameplay || gameStatus == GameStaus::Pause) return true;
   int p = GetKey(SavedKeys::LevelProgress);
   int c = GetKey(SavedKeys::PlayerCar);
   const Cars* car = c >= 0 && c < int(vehicleModels.size()) ? &vehicleModels[size_t(c)] : nullptr;

@@ -295,6 +295,13 @@ TEST_F(DeliveryTest, TheSecondCustomersCardDoesNotStartTheLevelAgain) {
   int coins = 0;
   ASSERT_TRUE(DriveToDropOff(0, coins));
   h().Release();
+  // Paused with the board back, a card's start is the level under way too: the pause stays.
+  gm().PausePanelController(true);
+  EXPECT_TRUE(gm().Play());
+  h().StepSeconds(1.5);
+  EXPECT_EQ(gm().gameStatus, GameStaus::Pause);
+  EXPECT_TRUE(Shown(gm().levelPausePanel));
+  gm().PausePanelController(false);
   AcceptFirstCard();
   h().StepSeconds(1.5);
   EXPECT_EQ(gm().gameStatus, GameStaus::Gameplay);
