@@ -11,6 +11,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdsHandler.h"
 #include "game/ads/HouseAdNetwork.h"
@@ -54,6 +55,13 @@ bool Tappable(const GameObject* go, Vector2* centre) {
   Rect r = rt->ScreenRect();
   if (r.width <= 0 || r.height <= 0) return false;
   *centre = r.center();
+  // As a player's finger: only what is on top at that point takes the tap. A control under a popup
+  // is not tappable, so the popup's own rule gets its turn instead of the bot tapping the popup.
+  if (EventSystem* events = EventSystem::Current()) {
+    auto hits = events->RaycastAll(*centre);
+    if (!hits.empty() && hits.front().gameObject && !hits.front().gameObject->transform().IsChildOf(go->transform()))
+      return false;
+  }
   return true;
 }
 }  // namespace
