@@ -322,6 +322,10 @@ class DailyRewardPopup : public Component {
     for (const auto* go : {gm.userPanel.Get(), gm.rateUsPanel.Get(), gm.claimGiftPanel.Get(), gm.tapToOpenRewardPanel.Get(),
                            gm.dayCompletePanel.Get()})
       if (go && go->activeInHierarchy()) return true;
+    // A new vehicle's first-drive banner is up.
+    if (CarShop* shop = CarShop::instance; shop && shop->newCarDriveNotification &&
+                                           shop->newCarDriveNotification->activeInHierarchy())
+      return true;
     return GameManger::isNewPurchase;
   }
   bool done_ = false;

@@ -19,6 +19,10 @@ foreach(screen PrivacyPolicyPopup UserPanel WelcomePanel OrderBoard GameplayPane
     message(FATAL_ERROR "the audit never reached ${screen}\n${out}")
   endif()
 endforeach()
+# One popup at a time: the daily reward never opens by itself over a new vehicle's first-drive banner.
+if(report MATCHES "\n## [^\n]*(DailyRewardPanel[^\n]*NewCarDriveNotification|NewCarDriveNotification[^\n]*DailyRewardPanel)")
+  message(FATAL_ERROR "the daily reward and the first-drive banner were up at once\n${out}")
+endif()
 string(REGEX MATCHALL "\n- MISS [^\n]*" misses "${report}")
 if(NOT rc EQUAL 0 OR misses)
   message(FATAL_ERROR "the UI audit failed (exit ${rc}):${misses}\n${out}\n${err}")
