@@ -733,10 +733,6 @@ Loaded<T> LoadWith(const std::filesystem::path& path, const std::filesystem::pat
 
 // ---- Public API.
 
-bool VehicleData::Check(PickUpTypes pt) const {
-  return std::find(pickUp.begin(), pickUp.end(), pt) != pickUp.end();
-}
-
 const char* ToString(PickUpTypes v) { return detail::EnumNames<PickUpTypes>::values[int(v)].first; }
 const char* ToString(VehicleTypes v) { return detail::EnumNames<VehicleTypes>::values[int(v)].first; }
 const char* ToString(HurdleKind v) { return detail::EnumNames<HurdleKind>::values[int(v)].first; }

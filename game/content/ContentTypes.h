@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/content/VehicleRecords.h"
 
 namespace dt::content {
 
@@ -226,27 +227,9 @@ struct LevelData {
 // ---- Catalogue, characters and days.
 
 // One per vehicle type; the loader guarantees three records in the order SCOOTER, CAR, TRUCK.
-struct VehicleData {
-  VehicleTypes vehicleType = VehicleTypes::SCOOTER;
-  std::vector<PickUpTypes> pickUp;
-  float movementSpeed = 25;
-  int fuelingCost = 500;
-  std::string carEngineSound, vehicleStartEngineSound;
-  bool Check(PickUpTypes pt) const;
-};
-
-struct Cars {
-  std::string vehicle;  // model template name
-  bool isOnGift = false;
-  VehicleTypes VehicleType = VehicleTypes::SCOOTER;
-  int health = 3;
-  int repairCost = 500;
-  int totalUgrade = 2;
-  int upgradingCost = 500;
-  int speedIncreaseAmount = 3;
-  int vehicleCost = 1000;
-  bool onWatchAD = false;
-};
+using VehicleData = VehicleRecord<VehicleTypes, PickUpTypes, std::string>;
+// `vehicle` is the model's template name.
+using Cars = CarRecord<VehicleTypes, std::string>;
 
 struct VehicleCatalogue {
   std::vector<VehicleData> vehicleData;

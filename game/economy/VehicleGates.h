@@ -5,7 +5,7 @@
 // catalogue: a player who buys nothing must own the vehicle every gate asks for by its level.
 //
 // Header only and templated on the catalogue record: the game's `GameManger::Cars` and the content
-// loader's `content::Cars` both fit (they share the field names and the VehicleTypes values).
+// loader's `content::Cars` both fit (two forms of one record, with the same VehicleTypes values).
 #include <vector>
 
 namespace vehicle_gates {

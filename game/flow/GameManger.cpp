@@ -52,10 +52,6 @@ int GetKey(std::string_view key, int fallback = 0) { return PlayerPrefs::GetInt(
 void SetKey(std::string_view key, int value) { PlayerPrefs::SetInt(key, value); }
 }  // namespace
 
-bool GameManger::VehicleData::Check(PickUpTypes PT) const {
-  return std::find(pickUp.begin(), pickUp.end(), PT) != pickUp.end();
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void GameManger::Awake() {

@@ -21,6 +21,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/audio/AudioClip.h"
+#include "game/content/VehicleRecords.h"
 #include "game/flow/GameEnums.h"
 #include "game/flow/PopupQueue.h"
 
@@ -33,29 +34,9 @@ class GameManger : public dt::Component {
  public:
   // ---- Records of the catalogue and the day table.
   // One per vehicle type, indexed by VehicleTypes.
-  struct VehicleData {
-    VehicleTypes vehicleType = VehicleTypes::SCOOTER;
-    std::vector<PickUpTypes> pickUp;
-    float movementSpeed = 25;
-    int fuelingCost = 500;
-    dt::AudioClipRef carEngineSound;
-    dt::AudioClipRef vehicleStartEngineSound;
-    // Whether this type can carry the delivery kind.
-    bool Check(PickUpTypes PT) const;
-  };
-  // One per vehicle of the catalogue; its index in vehicleModels identifies it everywhere.
-  struct Cars {
-    dt::Prefab vehicle;  // the model; carries a BreakLight
-    bool isOnGift = false;
-    VehicleTypes VehicleType = VehicleTypes::SCOOTER;
-    int health = 3;
-    int repairCost = 500;
-    int totalUgrade = 2;
-    int upgradingCost = 500;
-    int speedIncreaseAmount = 3;
-    int vehicleCost = 1000;
-    bool onWatchAD = false;
-  };
+  using VehicleData = dt::content::VehicleRecord<VehicleTypes, PickUpTypes, dt::AudioClipRef>;
+  // One per vehicle of the catalogue (vehicleModels); `vehicle` is the model and carries a BreakLight.
+  using Cars = dt::content::CarRecord<VehicleTypes, dt::Prefab>;
   struct CharactersData {
     dt::Prefab characterModel;
     dt::SpritePtr profilePic;
