@@ -255,9 +255,9 @@ void GameManger::ExitContoller(int value) {
     soundManager->PlayButtonSound();
     soundManager->VibrateController(1);
   }
-  if (value == 1)
+  if (value == kExitQuit)
     Application::Quit();
-  else if (value == 0 && exitPanel)
+  else if (value == kExitToggle && exitPanel)
     exitPanel->SetActive(!exitPanel->activeSelf());
 }
 

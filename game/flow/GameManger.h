@@ -189,7 +189,10 @@ class GameManger : public dt::Component {
   void ContinueMission();
   // Reloads the scene "Game" (asynchronously: the next frame builds it).
   void Retry();
-  // 1 quits, 0 toggles the exit panel; every value plays the click and vibrates.
+  // ExitContoller's values, as the exit controls pass them; any other value only clicks and vibrates.
+  static constexpr int kExitToggle = 0;  // shows or hides the exit panel (the corner X, NO)
+  static constexpr int kExitQuit = 1;    // quits the app (YES)
+  // Every value plays the click and vibrates.
   void ExitContoller(int value);
   void All_Panel_Off();
   void CameraController();

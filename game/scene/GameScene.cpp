@@ -364,7 +364,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Bind(Btn(ui, menu, "CameraButton", UiRect::At(anchor::TopLeft, {40, -40}, {150, 150}), "CAM"), g,
        [g] { g->CameraController(); });
   Bind(Btn(ui, menu, "ExitButton", UiRect::At(anchor::TopRight, {-40, -40}, {150, 150}), "X"), g,
-       [g] { g->ExitContoller(0); });
+       [g] { g->ExitContoller(GameManger::kExitToggle); });
   // The settings (sound, vibration, the privacy policy) behind the corner button.
   Button* settingsButton = Btn(ui, menu, "PrivacyButton", UiRect::At(anchor::TopRight, {-40, -210}, {150, 150}), "\u2699");
   UiBuilder::LabelOf(*settingsButton)->fontSize = 72;
@@ -402,9 +402,9 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   gm.exitPanel = Hidden(exit);
   Label(ui, exit, "Question", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "Quit the game?", 64);
   Bind(Btn(ui, exit, "YesButton", UiRect::At(anchor::Center, {-200, -50}, {300, 150}), "YES"), g,
-       [g] { g->ExitContoller(1); });
+       [g] { g->ExitContoller(GameManger::kExitQuit); });
   Bind(Btn(ui, exit, "NoButton", UiRect::At(anchor::Center, {200, -50}, {300, 150}), "NO"), g,
-       [g] { g->ExitContoller(0); });
+       [g] { g->ExitContoller(GameManger::kExitToggle); });
 
   GameObject* win = &ui.AddPanel(canvas, "LevelWinPanel", kPanel)->gameObject();
   gm.levelWinPanel = Hidden(win);
