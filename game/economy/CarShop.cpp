@@ -51,6 +51,14 @@ void Tint(const Handle<GameObject>& mark, Color c) {
   if (!mark) return;
   if (auto* image = mark->GetComponent<Image>()) image->color = c;
 }
+
+// The level-win gift.
+constexpr float kGiftBarWait = 3;           // seconds of real time between the win and the bar
+constexpr float kBarBeforeFirstGift = 0.5f;  // the wins before the first gift fill the bar to one half
+constexpr int kCoinGift = 1000;             // the coin gift, offered or given when every vehicle is owned
+// A full bar that hands nothing over offers coins for three draws in five, the gift vehicle for two.
+constexpr int kOfferDraws = 5;
+bool IsCoinOffer(int draw) { return draw >= 1 && draw <= 3; }
 }  // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -101,8 +109,8 @@ Routine CarShop::GetCars() {
   if (GetKey(SavedKeys::FirstTimeClaim) != 0) {
     _carToDisplay = GetKey(SavedKeys::CarToDisplay);
   } else {
-    _carToDisplay = 2;  // the first gift is always the yellow cab
-    SetKey(SavedKeys::CarToDisplay, 2);
+    _carToDisplay = vehicle_gates::kCabIndex;  // the first gift is always the yellow cab
+    SetKey(SavedKeys::CarToDisplay, vehicle_gates::kCabIndex);
   }
   DisplayCarController(GetKey(SavedKeys::PlayerCar));
 }
@@ -495,56 +503,17 @@ Routine CarShop::MystryCarDelay() {
   // The level this win leads to. The win sequence raises "LevelProgress" during this wait, before or
   // after it ends depending on the level's stay, so it is read now.
   const int reached = SaturatingAdd(GetKey(SavedKeys::LevelProgress), 1);  // a stored number may sit at the top
-  co_await WaitForSecondsRealtime(3);
+  co_await WaitForSecondsRealtime(kGiftBarWait);
   GameManger* gm = GameManger::instance;
-  if (!gm) co_return;
-  Show(carOutline, true);
-  Show(carLevelWin, true);
-  int count = int(gm->vehicleModels.size());
-  if (_carToDisplay >= count || _carToDisplay < 0) {
-    Debug::LogError(Format("_carToDisplay ({0}) is out of bounds!", _carToDisplay));
-    _carToDisplay = 0;
-  }
-  if (count == 0) co_return;
-  BreakLight* look = LookOf(_carToDisplay);
-  if (look) {
-    if (carOutline) carOutline->sprite = gm->giftOutlineSprite;
-    if (carLevelWin) carLevelWin->sprite = gm->giftFillSprite;
-  } else {
-    Debug::LogWarning(Format("BreakLight component missing on car {0}", _carToDisplay));
-  }
-
-  float p = PlayerPrefs::GetFloat(SavedKeys::DisplayCarProgress, 0);
-  float candidate;
-  if (GetKey(SavedKeys::DisplayingCar) == _carToDisplay) {
-    candidate = p + progressFactor;
-  } else {
-    candidate = progressFactor;
-    SetKey(SavedKeys::DisplayingCar, _carToDisplay);
-  }
-  bool firstClaimDone = GetKey(SavedKeys::FirstTimeClaim) != 0;
-  bool firstGift = vehicle_gates::FirstGiftDue(reached, firstClaimDone);
-  float target = firstClaimDone ? candidate : (firstGift ? 1.0f : 0.5f);
+  if (!gm || !ShowGiftBar(*gm)) co_return;
+  const bool firstClaimDone = GetKey(SavedKeys::FirstTimeClaim) != 0;
+  const bool firstGift = vehicle_gates::FirstGiftDue(reached, firstClaimDone);
   // Counted in won levels, not in the level index: fuel levels do not move the index, so a point
   // named by the index may never come with some day tables.
   const int giftTruck = vehicle_gates::GiftTruck(gm->vehicleModels);
-  bool truckPoint = giftTruck >= 0 && vehicle_gates::TruckGiftDue(reached, GetKey(SavedKeys::UnlockCar(giftTruck)) == 1);
-
-  if (truckPoint) {
-    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 1);
-  } else if (target < 0) {
-    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
-    StartCoroutine(FillGiftProgress(0, false));
-    co_return;
-  } else if (target > 1) {
-    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 1);
-  } else {
-    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, target);
-    if (target < 1) {
-      StartCoroutine(FillGiftProgress(target, false));
-      co_return;
-    }
-  }
+  const bool truckPoint =
+      giftTruck >= 0 && vehicle_gates::TruckGiftDue(reached, GetKey(SavedKeys::UnlockCar(giftTruck)) == 1);
+  if (!StoreGiftBar(GiftBarTarget(firstClaimDone, firstGift), truckPoint)) co_return;
 
   // The bar is full.
   StartCoroutine(FillGiftProgress(1, true));
@@ -552,59 +521,103 @@ Routine CarShop::MystryCarDelay() {
   // The next gift comes from what stays locked after this one (offered or handed over).
   DrawNextGift(claimIndex);
   Vibrate();
+  if (lockCarIndex.empty())
+    ShowCoinGift(*gm);  // every vehicle is owned
+  else if (firstGift || truckPoint)
+    HandGiftOverNow(*gm, firstGift);
+  else
+    OfferGift(*gm);
+}
 
-  auto giftPicture = [this](int index) -> SpritePtr {
-    BreakLight* b = LookOf(index);
-    return b ? b->carLevelWin : nullptr;
-  };
-  Image* giftImage = gm->claimGiftImage;
-  if (lockCarIndex.empty()) {
-    if (giftImage) {
-      giftImage->sprite = gm->coinGiftSprite;
-      Show(giftImage, true);
-    }
-    Show(gm->carGiftRawImage.Get(), false);
-    Show(gm->giftCar3DParent, false);
-    Show(gm->claimRewardButton, false);
-    Show(gm->coinClaimRewardButton, true);
-  } else if (firstGift || truckPoint) {
-    // Handed over at once: the first gift, and the truck the level-12 rule asks for.
-    if (firstGift) SetKey(SavedKeys::FirstTimeClaim, 1);
-    if (giftImage) giftImage->sprite = giftPicture(claimIndex);
-    Show(giftImage, false);
-    Show(gm->simpleClaimRewardButton, true);
-    Show(gm->skipRewardButton, false);
-    Show(gm->claimRewardButton, false);
-    Show(gm->amountDisplay.Get(), false);
-    Show(gm->coinClaimRewardButton, false);
-    InstantiatGiftCar(claimIndex);
-    if (!firstGift) Debug::Log(Format("Level 9 Truck Gift is Aactivated! , Calaim Index: {0}", claimIndex));
-    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
-    HandOver(claimIndex, "gift");
+bool CarShop::ShowGiftBar(GameManger& gm) {
+  Show(carOutline, true);
+  Show(carLevelWin, true);
+  int count = int(gm.vehicleModels.size());
+  if (_carToDisplay >= count || _carToDisplay < 0) {
+    Debug::LogError(Format("_carToDisplay ({0}) is out of bounds!", _carToDisplay));
+    _carToDisplay = 0;
+  }
+  if (count == 0) return false;
+  if (LookOf(_carToDisplay)) {
+    if (carOutline) carOutline->sprite = gm.giftOutlineSprite;
+    if (carLevelWin) carLevelWin->sprite = gm.giftFillSprite;
   } else {
-    Show(gm->simpleClaimRewardButton, false);
-    Show(gm->claimRewardButton, true);
-    Show(gm->skipRewardButton, false);  // the gift is free: there is nothing to decline
-    int r = Random::Range(0, 5);
-    if (r >= 1 && r <= 3) {
-      if (giftImage) {
-        giftImage->sprite = gm->coinGiftSprite;
-        Show(giftImage, true);
-      }
-      Show(gm->amountDisplay.Get(), true);
-      Show(gm->coinClaimRewardButton, true);
-      Show(gm->claimRewardButton, false);
-      Show(gm->carGiftRawImage.Get(), false);
-      Show(gm->giftCar3DParent, false);
-    } else {
-      if (giftImage) {
-        giftImage->sprite = giftPicture(claimIndex);
-        Show(giftImage, false);
-      }
-      Show(gm->amountDisplay.Get(), false);
-      Show(gm->coinClaimRewardButton, false);
-      InstantiatGiftCar(claimIndex);
-    }
+    Debug::LogWarning(Format("BreakLight component missing on car {0}", _carToDisplay));
+  }
+  return true;
+}
+
+float CarShop::GiftBarTarget(bool firstClaimDone, bool firstGift) {
+  float p = PlayerPrefs::GetFloat(SavedKeys::DisplayCarProgress, 0);
+  float candidate;
+  if (GetKey(SavedKeys::DisplayingCar) == _carToDisplay) {
+    candidate = p + progressFactor;
+  } else {
+    candidate = progressFactor;  // a new gift vehicle starts from an empty bar
+    SetKey(SavedKeys::DisplayingCar, _carToDisplay);
+  }
+  if (firstClaimDone) return candidate;
+  return firstGift ? 1.0f : kBarBeforeFirstGift;
+}
+
+bool CarShop::StoreGiftBar(float target, bool truckPoint) {
+  if (!truckPoint && target < 0) {
+    PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
+    StartCoroutine(FillGiftProgress(0, false));
+    return false;
+  }
+  const float stored = truckPoint || target > 1 ? 1.0f : target;
+  PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, stored);
+  if (stored < 1) {
+    StartCoroutine(FillGiftProgress(stored, false));
+    return false;
+  }
+  return true;
+}
+
+void CarShop::ShowCoinGift(GameManger& gm) {
+  if (Image* giftImage = gm.claimGiftImage) {
+    giftImage->sprite = gm.coinGiftSprite;
+    Show(giftImage, true);
+  }
+  Show(gm.carGiftRawImage.Get(), false);
+  Show(gm.giftCar3DParent, false);
+  Show(gm.claimRewardButton, false);
+  Show(gm.coinClaimRewardButton, true);
+}
+
+void CarShop::ShowVehicleGift(GameManger& gm) {
+  if (Image* giftImage = gm.claimGiftImage) {
+    BreakLight* look = LookOf(claimIndex);
+    giftImage->sprite = look ? look->carLevelWin : nullptr;
+    Show(giftImage, false);
+  }
+  Show(gm.amountDisplay.Get(), false);
+  Show(gm.coinClaimRewardButton, false);
+  InstantiatGiftCar(claimIndex);
+}
+
+void CarShop::HandGiftOverNow(GameManger& gm, bool firstGift) {
+  // The first gift, and the truck the truck level asks for, come without a choice.
+  if (firstGift) SetKey(SavedKeys::FirstTimeClaim, 1);
+  Show(gm.simpleClaimRewardButton, true);
+  Show(gm.skipRewardButton, false);
+  Show(gm.claimRewardButton, false);
+  ShowVehicleGift(gm);
+  if (!firstGift) Debug::Log(Format("Level 9 Truck Gift is Aactivated! , Calaim Index: {0}", claimIndex));
+  PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
+  HandOver(claimIndex, "gift");
+}
+
+void CarShop::OfferGift(GameManger& gm) {
+  Show(gm.simpleClaimRewardButton, false);
+  Show(gm.claimRewardButton, true);
+  Show(gm.skipRewardButton, false);  // the gift is free: there is nothing to decline
+  if (IsCoinOffer(Random::Range(0, kOfferDraws))) {
+    ShowCoinGift(gm);
+    Show(gm.amountDisplay.Get(), true);
+  } else {
+    ShowVehicleGift(gm);
   }
 }
 
@@ -687,7 +700,7 @@ void CarShop::CarClaimReward() { ClaimSuccess(); }
 
 void CarShop::ClaimSuccess() {
   if (lockCarIndex.empty()) {
-    if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000, "gift");
+    if (CoinSystem::instance) CoinSystem::instance->AddCoin(kCoinGift, "gift");
     PlayerPrefs::Save();
   } else {
     HandOver(claimIndex, "gift");
@@ -699,7 +712,7 @@ void CarShop::ClaimSuccess() {
 void CarShop::CoinClaimReward() { SuccessCoin(); }
 
 void CarShop::SuccessCoin() {
-  if (CoinSystem::instance) CoinSystem::instance->AddCoin(1000, "gift");
+  if (CoinSystem::instance) CoinSystem::instance->AddCoin(kCoinGift, "gift");
   PlayerPrefs::Save();
   Show(carClaimPanel, false);
   if (GameManger::instance) GameManger::instance->Retry();

@@ -22,6 +22,7 @@
 #include "game/economy/BuyButtonAction.h"
 
 class BreakLight;
+class GameManger;
 
 class CarShop : public dt::Component {
  public:
@@ -154,5 +155,19 @@ class CarShop : public dt::Component {
   };
   // The vehicle's descriptor, read from its display model (the model copies carry it).
   BreakLight* LookOf(int index) const;
+  // The steps of MystryCarDelay. The bar shown towards a valid gift vehicle; false without a catalogue.
+  bool ShowGiftBar(GameManger& gm);
+  // The bar's value after this win ("DisplayingCar" follows the gift vehicle).
+  float GiftBarTarget(bool firstClaimDone, bool firstGift);
+  // Stores the bar's value, within 0..1 (full at the truck point); false when it is not full, after
+  // starting its fill.
+  bool StoreGiftBar(float target, bool truckPoint);
+  // The claim panel with the coin gift, or with the vehicle claimIndex (its 3D view built).
+  void ShowCoinGift(GameManger& gm);
+  void ShowVehicleGift(GameManger& gm);
+  // The first gift or the gift truck, handed over as the panel opens.
+  void HandGiftOverNow(GameManger& gm, bool firstGift);
+  // A free offer of coins or of the gift vehicle, drawn.
+  void OfferGift(GameManger& gm);
   std::vector<RuntimeBinding> bindings_;
 };
