@@ -95,153 +95,147 @@ void ApplovinMaxConfigs::Report(const AdInfo& info, const char* kind, bool withP
   if (withPrecision) AdAnalytics::SendBufferedEvents();
 }
 
-// ---- rewarded
+// ---- rewarded and interstitial: one pool type
 
-void ApplovinMaxConfigs::InitializeRewardedAds() {
+// Rewarded and interstitial units work alike: a list in order of preference, one retry count, the
+// same events. What differs is written here.
+struct ApplovinMaxConfigs::UnitPool {
+  const char* name;         // in the log
+  const char* revenueKind;  // in the revenue report
+  std::vector<std::string> ApplovinMaxConfigs::*units;
+  int ApplovinMaxConfigs::*retryAttempt;
+  bool ApplovinMaxConfigs::*handlers;
+  void (ApplovinMaxConfigs::*reload)();
+  AdEvents AdNetwork::*events;
+  bool (AdNetwork::*ready)(const std::string&) const;
+  void (AdNetwork::*load)(const std::string&);
+  void (AdNetwork::*show)(const std::string&, const std::string&, const std::string&);
+  bool* readyFlag;    // mirrors the last load's outcome, where the facade reads one
+  bool rewards;       // its reward event reaches the facade
+  bool reportsClose;  // its close reaches the facade
+};
+
+const ApplovinMaxConfigs::UnitPool ApplovinMaxConfigs::kRewarded{
+    "Rewarded ad",
+    "rewarded",
+    &ApplovinMaxConfigs::rewardedAdUnitId,
+    &ApplovinMaxConfigs::rewardedRetryAttempt,
+    &ApplovinMaxConfigs::rewardedHandlers_,
+    &ApplovinMaxConfigs::LoadRewardedAd,
+    &AdNetwork::rewarded,
+    &AdNetwork::IsRewardedAdReady,
+    &AdNetwork::LoadRewardedAd,
+    &AdNetwork::ShowRewardedAd,
+    &ApplovinMaxConfigs::isRewardedReady,
+    true,
+    false};
+
+const ApplovinMaxConfigs::UnitPool ApplovinMaxConfigs::kInterstitial{
+    "Interstitial",
+    "interstitial",
+    &ApplovinMaxConfigs::interstitialAdUnitId,
+    &ApplovinMaxConfigs::interstitialRetryAttempt,
+    &ApplovinMaxConfigs::interstitialHandlers_,
+    &ApplovinMaxConfigs::LoadInterstitial,
+    &AdNetwork::interstitial,
+    &AdNetwork::IsInterstitialReady,
+    &AdNetwork::LoadInterstitial,
+    &AdNetwork::ShowInterstitial,
+    nullptr,
+    false,
+    true};
+
+void ApplovinMaxConfigs::InitializeRewardedAds() { InitializePool(kRewarded); }
+void ApplovinMaxConfigs::InitializeInterstitialAds() { InitializePool(kInterstitial); }
+void ApplovinMaxConfigs::LoadRewardedAd() { LoadPool(kRewarded); }
+void ApplovinMaxConfigs::LoadInterstitial() { LoadPool(kInterstitial); }
+bool ApplovinMaxConfigs::IsRewardedAvailable() const { return PoolAvailable(kRewarded); }
+bool ApplovinMaxConfigs::IsInterstitialAvailable() const { return PoolAvailable(kInterstitial); }
+int ApplovinMaxConfigs::CanShowRewardedAd() { return FirstReady(kRewarded); }
+int ApplovinMaxConfigs::CanShowInterstitialAd() { return FirstReady(kInterstitial); }
+void ApplovinMaxConfigs::ShowRewardedAd(int id) { ShowFromPool(kRewarded, id); }
+void ApplovinMaxConfigs::ShowInterstitialAd(int id) { ShowFromPool(kInterstitial, id); }
+
+void ApplovinMaxConfigs::InitializePool(const UnitPool& pool) {
   AdNetwork* sdk = Sdk();
   if (!sdk) return;
-  if (!rewardedHandlers_) {
-    rewardedHandlers_ = true;
+  if (!(this->*pool.handlers)) {
+    this->*pool.handlers = true;
     Handle<ApplovinMaxConfigs> self(this);
-    AdEvents& e = sdk->rewarded;
-    e.OnAdLoadedEvent.Add([self](const std::string&, const AdInfo&) {
+    const UnitPool* p = &pool;  // a static of this file
+    const std::string name = pool.name;
+    AdEvents& e = sdk->*pool.events;
+    e.OnAdLoadedEvent.Add([self, p, name](const std::string&, const AdInfo&) {
       if (!self) return;
-      self->rewardedRetryAttempt = 0;
-      isRewardedReady = true;
-      Debug::Log("Rewarded ad loaded");
+      self.Get()->*p->retryAttempt = 0;
+      if (p->readyFlag) *p->readyFlag = true;
+      Debug::Log(name + " loaded");
     });
-    e.OnAdLoadFailedEvent.Add([self](const std::string&, const ErrorInfo& err) {
+    e.OnAdLoadFailedEvent.Add([self, p, name](const std::string&, const ErrorInfo& err) {
       if (!self) return;
-      isRewardedReady = false;
-      Debug::Log(std::string("Rewarded ad failed to load with error code: ") + house_ads::ToString(err.code));
-      self->ScheduleRetry(self->rewardedRetryAttempt, &ApplovinMaxConfigs::LoadRewardedAd);
+      if (p->readyFlag) *p->readyFlag = false;
+      Debug::Log(name + " failed to load with error code: " + house_ads::ToString(err.code));
+      self->ScheduleRetry(self.Get()->*p->retryAttempt, p->reload);
     });
-    e.OnAdDisplayFailedEvent.Add([self](const std::string&, const ErrorInfo& err, const AdInfo&) {
+    e.OnAdDisplayFailedEvent.Add([self, p, name](const std::string&, const ErrorInfo& err, const AdInfo&) {
       if (!self) return;
-      Debug::Log(std::string("Rewarded ad failed to display: ") + house_ads::ToString(err.code));
-      self->LoadRewardedAd();
+      Debug::Log(name + " failed to display: " + house_ads::ToString(err.code));
+      (self.Get()->*p->reload)();
     });
-    e.OnAdDisplayedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("Rewarded ad displayed"); });
-    e.OnAdClickedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("Rewarded ad clicked"); });
-    e.OnAdHiddenEvent.Add([self](const std::string&, const AdInfo&) {
-      if (self) self->LoadRewardedAd();
+    e.OnAdDisplayedEvent.Add([name](const std::string&, const AdInfo&) { Debug::Log(name + " displayed"); });
+    e.OnAdClickedEvent.Add([name](const std::string&, const AdInfo&) { Debug::Log(name + " clicked"); });
+    e.OnAdHiddenEvent.Add([self, p](const std::string&, const AdInfo&) {
+      if (p->reportsClose && AdsHandler::Instance) AdsHandler::Instance->RewardPlayerI();
+      if (self) (self.Get()->*p->reload)();
     });
-    e.OnAdRevenuePaidEvent.Add([self](const std::string&, const AdInfo& info) {
-      if (self) self->Report(info, "rewarded", true);
+    e.OnAdRevenuePaidEvent.Add([self, p](const std::string&, const AdInfo& info) {
+      if (self) self->Report(info, p->revenueKind, true);
     });
-    e.OnAdReceivedRewardEvent.Add([](const std::string&, const AdInfo&) {
-      Debug::Log("Rewarded ad granted its reward");
-      if (AdsHandler::Instance) AdsHandler::Instance->RewardPlayer();
-    });
+    if (pool.rewards)
+      e.OnAdReceivedRewardEvent.Add([name](const std::string&, const AdInfo&) {
+        Debug::Log(name + " granted its reward");
+        if (AdsHandler::Instance) AdsHandler::Instance->RewardPlayer();
+      });
   }
-  LoadRewardedAd();
+  (this->*pool.reload)();
 }
 
-void ApplovinMaxConfigs::LoadRewardedAd() {
+void ApplovinMaxConfigs::LoadPool(const UnitPool& pool) {
   AdNetwork* sdk = Sdk();
   if (!sdk) return;
-  for (const std::string& unit : rewardedAdUnitId)
-    if (!sdk->IsRewardedAdReady(unit)) sdk->LoadRewardedAd(unit);
+  for (const std::string& unit : this->*pool.units)
+    if (!(sdk->*pool.ready)(unit)) (sdk->*pool.load)(unit);
 }
 
-bool ApplovinMaxConfigs::IsRewardedAvailable() const {
+bool ApplovinMaxConfigs::PoolAvailable(const UnitPool& pool) const {
   AdNetwork* sdk = AdNetwork::instance;
-  return sdk && std::any_of(rewardedAdUnitId.begin(), rewardedAdUnitId.end(),
-                            [sdk](const std::string& u) { return sdk->IsRewardedAdReady(u); });
+  const std::vector<std::string>& units = this->*pool.units;
+  return sdk && std::any_of(units.begin(), units.end(), [sdk, &pool](const std::string& u) { return (sdk->*pool.ready)(u); });
 }
 
-int ApplovinMaxConfigs::CanShowRewardedAd() {
+int ApplovinMaxConfigs::FirstReady(const UnitPool& pool) {
   AdNetwork* sdk = Sdk();
   if (!sdk) return -1;
+  const std::vector<std::string>& units = this->*pool.units;
   int found = -1;
   bool missing = false;
-  for (size_t i = 0; i < rewardedAdUnitId.size(); ++i) {
-    bool ready = sdk->IsRewardedAdReady(rewardedAdUnitId[i]);
+  for (size_t i = 0; i < units.size(); ++i) {
+    bool ready = (sdk->*pool.ready)(units[i]);
     if (ready && found < 0) found = int(i);
     missing |= !ready;
   }
-  if (missing) LoadRewardedAd();
+  if (missing) (this->*pool.reload)();
   return found;
 }
 
-void ApplovinMaxConfigs::ShowRewardedAd(int id) {
+void ApplovinMaxConfigs::ShowFromPool(const UnitPool& pool, int id) {
   AdNetwork* sdk = Sdk();
-  if (!sdk || id < 0 || size_t(id) >= rewardedAdUnitId.size()) {
-    Debug::LogError("Ads: no rewarded unit at position " + std::to_string(id));
+  const std::vector<std::string>& units = this->*pool.units;
+  if (!sdk || id < 0 || size_t(id) >= units.size()) {
+    Debug::LogError(std::string("Ads: no ") + pool.revenueKind + " unit at position " + std::to_string(id));
     return;
   }
-  sdk->ShowRewardedAd(rewardedAdUnitId[size_t(id)]);
-}
-
-// ---- interstitial
-
-void ApplovinMaxConfigs::InitializeInterstitialAds() {
-  AdNetwork* sdk = Sdk();
-  if (!sdk) return;
-  if (!interstitialHandlers_) {
-    interstitialHandlers_ = true;
-    Handle<ApplovinMaxConfigs> self(this);
-    AdEvents& e = sdk->interstitial;
-    e.OnAdLoadedEvent.Add([self](const std::string&, const AdInfo&) {
-      if (self) self->interstitialRetryAttempt = 0;
-    });
-    e.OnAdLoadFailedEvent.Add([self](const std::string&, const ErrorInfo& err) {
-      if (!self) return;
-      Debug::Log(std::string("Interstitial failed to load with error code: ") + house_ads::ToString(err.code));
-      self->ScheduleRetry(self->interstitialRetryAttempt, &ApplovinMaxConfigs::LoadInterstitial);
-    });
-    e.OnAdDisplayFailedEvent.Add([self](const std::string&, const ErrorInfo& err, const AdInfo&) {
-      if (!self) return;
-      Debug::Log(std::string("Interstitial failed to display: ") + house_ads::ToString(err.code));
-      self->LoadInterstitial();
-    });
-    e.OnAdDisplayedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("Interstitial displayed"); });
-    e.OnAdClickedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("Interstitial clicked"); });
-    e.OnAdHiddenEvent.Add([self](const std::string&, const AdInfo&) {
-      if (AdsHandler::Instance) AdsHandler::Instance->RewardPlayerI();
-      if (self) self->LoadInterstitial();
-    });
-    e.OnAdRevenuePaidEvent.Add([self](const std::string&, const AdInfo& info) {
-      if (self) self->Report(info, "interstitial", true);
-    });
-  }
-  LoadInterstitial();
-}
-
-void ApplovinMaxConfigs::LoadInterstitial() {
-  AdNetwork* sdk = Sdk();
-  if (!sdk) return;
-  for (const std::string& unit : interstitialAdUnitId)
-    if (!sdk->IsInterstitialReady(unit)) sdk->LoadInterstitial(unit);
-}
-
-bool ApplovinMaxConfigs::IsInterstitialAvailable() const {
-  AdNetwork* sdk = AdNetwork::instance;
-  return sdk && std::any_of(interstitialAdUnitId.begin(), interstitialAdUnitId.end(),
-                            [sdk](const std::string& u) { return sdk->IsInterstitialReady(u); });
-}
-
-int ApplovinMaxConfigs::CanShowInterstitialAd() {
-  AdNetwork* sdk = Sdk();
-  if (!sdk) return -1;
-  int found = -1;
-  bool missing = false;
-  for (size_t i = 0; i < interstitialAdUnitId.size(); ++i) {
-    bool ready = sdk->IsInterstitialReady(interstitialAdUnitId[i]);
-    if (ready && found < 0) found = int(i);
-    missing |= !ready;
-  }
-  if (missing) LoadInterstitial();
-  return found;
-}
-
-void ApplovinMaxConfigs::ShowInterstitialAd(int id) {
-  AdNetwork* sdk = Sdk();
-  if (!sdk || id < 0 || size_t(id) >= interstitialAdUnitId.size()) {
-    Debug::LogError("Ads: no interstitial unit at position " + std::to_string(id));
-    return;
-  }
-  sdk->ShowInterstitial(interstitialAdUnitId[size_t(id)]);
+  (sdk->*pool.show)(units[size_t(id)], {}, {});
 }
 
 // ---- app-open

@@ -70,6 +70,14 @@ class ApplovinMaxConfigs : public dt::Component {
   static float RetryDelay(int attempt);
 
  private:
+  struct UnitPool;  // what tells the rewarded units from the interstitial ones
+  static const UnitPool kRewarded, kInterstitial;
+  void InitializePool(const UnitPool& pool);
+  void LoadPool(const UnitPool& pool);
+  bool PoolAvailable(const UnitPool& pool) const;
+  int FirstReady(const UnitPool& pool);
+  void ShowFromPool(const UnitPool& pool, int id);
+
   void OnSdkInitialized();
   void InitializeRewardedAds();
   void InitializeInterstitialAds();
