@@ -4,8 +4,13 @@
 #include "engine/core/Random.h"
 #include "game/driving/PlayerController.h"
 #include "game/flow/GameManger.h"
+#include "game/orders/LoadModels.h"
 
 using namespace dt;
+
+namespace {
+constexpr load_models::Names kNames{"BoxCargo", "box"};
+}  // namespace
 
 void BoxCargo::Start() {
   if (!collected_) {
@@ -21,17 +26,10 @@ void BoxCargo::EnsureModels() {
 
 void BoxCargo::GetModels() {
   collected_ = true;
-  if (!boxContainer) {
-    Debug::LogWarning("BoxCargo '" + gameObject().name + "' has no box container");
-    return;
-  }
-  for (Transform* child : boxContainer->transform().children()) boxModels.emplace_back(&child->gameObject());
+  load_models::Collect(*this, kNames, boxContainer, boxModels);
 }
 
-void BoxCargo::All_OFF() {
-  for (auto& model : boxModels)
-    if (model) model->SetActive(false);
-}
+void BoxCargo::All_OFF() { load_models::HideAll(boxModels); }
 
 void BoxCargo::ModelActivator(bool flag) {
   EnsureModels();
@@ -61,23 +59,14 @@ void BoxCargo::ModelActivator(bool flag) {
 }
 
 void BoxCargo::BoxActivator(bool flag, float delay) {
-  if (!gameObject().activeInHierarchy()) {
-    Debug::LogWarning("BoxCargo '" + gameObject().name + "' is hidden: its load cannot change");
-    return;
-  }
-  StartCoroutine(BoxModelOff(delay, flag));
+  if (load_models::CanChange(*this, kNames)) StartCoroutine(BoxModelOff(delay, flag));
 }
 
 Routine BoxCargo::BoxModelOff(float delay, bool flag) {
   EnsureModels();
-  if (smokeParticleSystem) smokeParticleSystem->Play();
-  co_await WaitForSecondsRealtime(delay);
-  int index = PlayerController::instance ? PlayerController::instance->activeBoxIndex : randomIndex;
-  if (index < 0 || index >= int(boxModels.size())) {
-    Debug::LogError(Format("BoxCargo '{0}' has no box model {1}", gameObject().name, index));
-    co_return;
-  }
-  if (boxModels[size_t(index)]) boxModels[size_t(index)]->SetActive(flag);
+  return load_models::PuffThenShow(*this, kNames, boxModels, smokeParticleSystem, delay, flag, [this] {
+    return PlayerController::instance ? PlayerController::instance->activeBoxIndex : randomIndex;
+  });
 }
 
 // ---------------------------------------------------------------- variants

@@ -4,8 +4,13 @@
 #include "engine/core/Random.h"
 #include "game/driving/PlayerController.h"
 #include "game/flow/GameManger.h"
+#include "game/orders/LoadModels.h"
 
 using namespace dt;
+
+namespace {
+constexpr load_models::Names kNames{"FurnitureManager", "furniture"};
+}  // namespace
 
 void FurnitureManager::Start() {
   if (collected_) return;  // an early ModelActivator already collected the models and chose one
@@ -19,18 +24,10 @@ void FurnitureManager::EnsureModels() {
 
 void FurnitureManager::GetModels() {
   collected_ = true;
-  if (!furnitureContainer) {
-    Debug::LogWarning("FurnitureManager '" + gameObject().name + "' has no furniture container");
-    return;
-  }
-  for (Transform* child : furnitureContainer->transform().children())
-    furnitureModels.emplace_back(&child->gameObject());
+  load_models::Collect(*this, kNames, furnitureContainer, furnitureModels);
 }
 
-void FurnitureManager::All_OFF() {
-  for (auto& model : furnitureModels)
-    if (model) model->SetActive(false);
-}
+void FurnitureManager::All_OFF() { load_models::HideAll(furnitureModels); }
 
 void FurnitureManager::ModelActivator(bool flag) {
   GameManger* gm = GameManger::instance;
@@ -51,21 +48,12 @@ void FurnitureManager::ModelActivator(bool flag) {
 }
 
 void FurnitureManager::FurnitureActivator(bool flag, float delay) {
-  if (!gameObject().activeInHierarchy()) {
-    Debug::LogWarning("FurnitureManager '" + gameObject().name + "' is hidden: its load cannot change");
-    return;
-  }
-  StartCoroutine(FurnitureModelOff(delay, flag));
+  if (load_models::CanChange(*this, kNames)) StartCoroutine(FurnitureModelOff(delay, flag));
 }
 
 Routine FurnitureManager::FurnitureModelOff(float delay, bool flag) {
   EnsureModels();
-  if (smokeParticleSystem) smokeParticleSystem->Play();
-  co_await WaitForSecondsRealtime(delay);
-  int index = PlayerController::instance ? PlayerController::instance->activeFurnitureIndex : randomIndex;
-  if (index < 0 || index >= int(furnitureModels.size())) {
-    Debug::LogError(Format("FurnitureManager '{0}' has no furniture model {1}", gameObject().name, index));
-    co_return;
-  }
-  if (furnitureModels[size_t(index)]) furnitureModels[size_t(index)]->SetActive(flag);
+  return load_models::PuffThenShow(*this, kNames, furnitureModels, smokeParticleSystem, delay, flag, [this] {
+    return PlayerController::instance ? PlayerController::instance->activeFurnitureIndex : randomIndex;
+  });
 }
