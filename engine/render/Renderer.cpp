@@ -232,6 +232,22 @@ struct Renderer::Impl {
     ++last->quadCount;
     ++stats.uiQuads;
   }
+
+  // The passes of EndFrame.
+  void ClearTarget(const Viewport& vp, const Color& letterbox);
+  void UseMeshProgram(const Lighting& lighting);
+  void SortMeshDraws();
+  int UploadInstances(const Lighting& lighting, const GroundStyle& ground);  // the ground's instance or -1
+  void DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats);
+  void DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats);
+  void DrawOpaque(const GroundStyle& ground, int groundInstance, FrameStats& stats);
+  void DrawSky(const Lighting& lighting);
+  void DrawBlended3d(const Lighting& lighting, FrameStats& stats);
+  void UploadUi(const FontAtlas& font);
+  void DrawUiBatches(bool world, const Viewport& vp, FrameStats& stats);
+  void BlurView(float blur, const Viewport& vp, FrameStats& stats);
+  void DrawScreenUi(const Viewport& vp, FrameStats& stats);
+  void RestoreState();
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()), font_(std::make_unique<FontAtlas>()) {}
@@ -768,24 +784,16 @@ bool Renderer::SameAsLastDrawn() {
   return false;
 }
 
-void Renderer::EndFrame() {
-  if (!inFrame_) return;
-  inFrame_ = false;
-  lastFrameDrawn_ = false;
-  if (!initialized_) return;
-  if (skipUnchangedFrames && SameAsLastDrawn()) return;
-  if (!skipUnchangedFrames) impl_->lastSignature.clear();
-  lastFrameDrawn_ = true;
-  Impl& s = *impl_;
-  const Viewport& vp = viewport_;
+// The passes of EndFrame, in the order they run.
 
+void Renderer::Impl::ClearTarget(const Viewport& vp, const Color& letterbox) {
   // Bars first, over the whole target, then the picture's own depth.
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.targetFbo));
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(targetFbo));
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, s.targetWidth, s.targetHeight);
+  glViewport(0, 0, targetWidth, targetHeight);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(letterboxColor.r, letterboxColor.g, letterboxColor.b, 1);
+  glClearColor(letterbox.r, letterbox.g, letterbox.b, 1);
   glClearDepthf(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -796,240 +804,277 @@ void Renderer::EndFrame() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
+}
 
-  // Opaque meshes, instanced per (mesh, submesh).
-  const Lighting& l = lighting_;
-  Vector3 toSun = -l.sunDirection;
-  toSun = glm::length(toSun) > 1e-6f ? glm::normalize(toSun) : Vector3(0, 1, 0);
-  glUseProgram(s.mesh.id);
-  glUniformMatrix4fv(s.mesh.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(s.viewProjection));
-  glUniform3f(s.mesh.U("uToSun"), toSun.x, toSun.y, toSun.z);
-  glUniform3f(s.mesh.U("uSunColor"), l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity,
-              l.sunColor.b * l.sunIntensity);
-  glUniform3f(s.mesh.U("uSkyAmbient"), l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
-              l.skyAmbient.b * l.ambientIntensity);
-  glUniform3f(s.mesh.U("uGroundAmbient"), l.groundAmbient.r * l.ambientIntensity,
-              l.groundAmbient.g * l.ambientIntensity, l.groundAmbient.b * l.ambientIntensity);
-  SetFog(s.mesh, l, s.camera.position);
-  glUniform1f(s.mesh.U("uTile"), 0);
-
+void Renderer::Impl::SortMeshDraws() {
   // Runs per mesh, near to far inside each run so that early depth tests reject hidden pixels.
-  std::sort(s.opaque.begin(), s.opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+  std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
     return a.key != b.key ? a.key < b.key : a.depth < b.depth;
   });
-  std::sort(s.transparent.begin(), s.transparent.end(),
-            [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+  std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+}
+
+int Renderer::Impl::UploadInstances(const Lighting& l, const GroundStyle& ground) {
   // One upload for everything instanced: opaque, transparent, then the ground.
-  s.instances.resize(s.opaque.size() + s.transparent.size());
+  instances.resize(opaque.size() + transparent.size());
   size_t k = 0;
-  for (auto* list : {&s.opaque, &s.transparent})
+  for (auto* list : {&opaque, &transparent})
     for (const MeshDraw& d : *list) {
-      Instance& inst = s.instances[k++];
+      Instance& inst = instances[k++];
       std::memcpy(inst.model, glm::value_ptr(d.model), sizeof inst.model);
       inst.tint[0] = d.tint.r, inst.tint[1] = d.tint.g, inst.tint[2] = d.tint.b, inst.tint[3] = d.tint.a;
       inst.emission[0] = d.emission.r, inst.emission[1] = d.emission.g, inst.emission[2] = d.emission.b;
       inst.emission[3] = d.emission.a;
     }
   int groundInstance = -1;
-  if (ground_.visible) {
+  if (ground.visible) {
     // A square reaching past the fog, following the camera in whole tiles so the checker stays put.
-    const float extent = std::max(l.fogEnd > l.fogStart ? l.fogEnd * 2.5f : s.camera.farPlane * 2, 100.0f);
-    const float snap = ground_.tileSize > 0 ? ground_.tileSize * 2 : 1;
-    const Vector3 at(std::floor(s.camera.position.x / snap) * snap, ground_.height,
-                     std::floor(s.camera.position.z / snap) * snap);
+    const float extent = std::max(l.fogEnd > l.fogStart ? l.fogEnd * 2.5f : camera.farPlane * 2, 100.0f);
+    const float snap = ground.tileSize > 0 ? ground.tileSize * 2 : 1;
+    const Vector3 at(std::floor(camera.position.x / snap) * snap, ground.height,
+                     std::floor(camera.position.z / snap) * snap);
     const Matrix4 model = glm::scale(glm::translate(Matrix4(1), at), Vector3(extent, 1, extent));
     Instance g;
     std::memcpy(g.model, glm::value_ptr(model), sizeof g.model);
-    g.tint[0] = ground_.color.r, g.tint[1] = ground_.color.g, g.tint[2] = ground_.color.b, g.tint[3] = 1;
+    g.tint[0] = ground.color.r, g.tint[1] = ground.color.g, g.tint[2] = ground.color.b, g.tint[3] = 1;
     g.emission[0] = g.emission[1] = g.emission[2] = g.emission[3] = 0;
-    groundInstance = int(s.instances.size());
-    s.instances.push_back(g);
+    groundInstance = int(instances.size());
+    instances.push_back(g);
   }
-  glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instances.size() * sizeof(Instance)), s.instances.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+  return groundInstance;
+}
 
-  auto drawRun = [&](uint64_t key, size_t firstInstance, size_t count) {
-    GpuMesh& m = s.meshes[MeshId(key >> 17)];
-    const MeshData::Range& r = m.submeshes[key & 0xFFFF];
-    if (r.count == 0) return;
-    glFrontFace((key >> 16) & 1 ? GL_CCW : GL_CW);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    const size_t base = firstInstance * sizeof(Instance);
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + c * 4 * sizeof(float)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, tint)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, emission)));
-    glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, (void*)(size_t(r.start) * sizeof(uint32_t)),
-                            GLsizei(count));
-    ++stats_.meshBatches;
-  };
-  auto drawList = [&](const std::vector<MeshDraw>& list, size_t offset) {
-    for (size_t i = 0; i < list.size();) {
-      size_t j = i + 1;
-      while (j < list.size() && list[j].key == list[i].key) ++j;
-      drawRun(list[i].key, offset + i, j - i);
-      i = j;
-    }
-  };
-  drawList(s.opaque, 0);
+void Renderer::Impl::DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats) {
+  GpuMesh& m = meshes[MeshId(key >> 17)];
+  const MeshData::Range& r = m.submeshes[key & 0xFFFF];
+  if (r.count == 0) return;
+  glFrontFace((key >> 16) & 1 ? GL_CCW : GL_CW);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  const size_t base = firstInstance * sizeof(Instance);
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + c * 4 * sizeof(float)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, tint)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, emission)));
+  glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, (void*)(size_t(r.start) * sizeof(uint32_t)),
+                          GLsizei(count));
+  ++stats.meshBatches;
+}
 
-  if (groundInstance >= 0) {
-    glUniform1f(s.mesh.U("uTile"), std::max(ground_.tileSize, 0.0f));
-    // Roads and markings lie just above the ground: push the ground back instead of lifting them.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1, 4);
-    drawRun(uint64_t(s.groundMesh) << 17, size_t(groundInstance), 1);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glUniform1f(s.mesh.U("uTile"), 0);
+void Renderer::Impl::DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats) {
+  for (size_t i = 0; i < list.size();) {
+    size_t j = i + 1;
+    while (j < list.size() && list[j].key == list[i].key) ++j;
+    DrawMeshRun(list[i].key, offset + i, j - i, stats);
+    i = j;
   }
+}
 
-  // Sky where nothing was drawn (depth still at the far plane).
+void Renderer::Impl::UseMeshProgram(const Lighting& l) {
+  Vector3 toSun = -l.sunDirection;
+  toSun = glm::length(toSun) > 1e-6f ? glm::normalize(toSun) : Vector3(0, 1, 0);
+  glUseProgram(mesh.id);
+  glUniformMatrix4fv(mesh.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3f(mesh.U("uToSun"), toSun.x, toSun.y, toSun.z);
+  glUniform3f(mesh.U("uSunColor"), l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity,
+              l.sunColor.b * l.sunIntensity);
+  glUniform3f(mesh.U("uSkyAmbient"), l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
+              l.skyAmbient.b * l.ambientIntensity);
+  glUniform3f(mesh.U("uGroundAmbient"), l.groundAmbient.r * l.ambientIntensity,
+              l.groundAmbient.g * l.ambientIntensity, l.groundAmbient.b * l.ambientIntensity);
+  SetFog(mesh, l, camera.position);
+  glUniform1f(mesh.U("uTile"), 0);
+}
+
+void Renderer::Impl::DrawOpaque(const GroundStyle& ground, int groundInstance, FrameStats& stats) {
+  DrawMeshList(opaque, 0, stats);
+  if (groundInstance < 0) return;
+  glUniform1f(mesh.U("uTile"), std::max(ground.tileSize, 0.0f));
+  // Roads and markings lie just above the ground: push the ground back instead of lifting them.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 4);
+  DrawMeshRun(uint64_t(groundMesh) << 17, size_t(groundInstance), 1, stats);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glUniform1f(mesh.U("uTile"), 0);
+}
+
+void Renderer::Impl::DrawSky(const Lighting& l) {
+  // Where nothing was drawn (depth still at the far plane).
   glDisable(GL_CULL_FACE);
-  glUseProgram(s.sky.id);
-  const Matrix4 inverseViewProjection = glm::inverse(s.viewProjection);
-  glUniformMatrix4fv(s.sky.U("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverseViewProjection));
-  glUniform3f(s.sky.U("uCameraPosition"), s.camera.position.x, s.camera.position.y, s.camera.position.z);
-  glUniform3f(s.sky.U("uZenith"), l.zenithColor.r, l.zenithColor.g, l.zenithColor.b);
-  glUniform3f(s.sky.U("uHorizon"), l.horizonColor.r, l.horizonColor.g, l.horizonColor.b);
+  glUseProgram(sky.id);
+  const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
+  glUniformMatrix4fv(sky.U("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverseViewProjection));
+  glUniform3f(sky.U("uCameraPosition"), camera.position.x, camera.position.y, camera.position.z);
+  glUniform3f(sky.U("uZenith"), l.zenithColor.r, l.zenithColor.g, l.zenithColor.b);
+  glUniform3f(sky.U("uHorizon"), l.horizonColor.r, l.horizonColor.g, l.horizonColor.b);
   glDepthMask(GL_FALSE);
-  glBindVertexArray(s.emptyVao);
+  glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+}
 
-  // Blended 3D: transparent meshes, then particles and trails; none of them writes depth.
+void Renderer::Impl::DrawBlended3d(const Lighting& l, FrameStats& stats) {
+  // Transparent meshes, then particles and trails; none of them writes depth.
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (!s.transparent.empty()) {
-    glUseProgram(s.mesh.id);
+  if (!transparent.empty()) {
+    glUseProgram(mesh.id);
     // Culling matters twice here: the far side of a glass box must not blend in a second time.
     glEnable(GL_CULL_FACE);
     // Transparent runs are only the consecutive equal meshes of the back-to-front order.
-    drawList(s.transparent, s.opaque.size());
+    DrawMeshList(transparent, opaque.size(), stats);
     glDisable(GL_CULL_FACE);
   }
-  if (!s.unlitVertices.empty()) {
-    glUseProgram(s.unlit.id);
-    glUniformMatrix4fv(s.unlit.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(s.viewProjection));
-    SetFog(s.unlit, l, s.camera.position);
-    glBindVertexArray(s.unlitVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.unlitVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.unlitVertices.size() * sizeof(UnlitVertex)), s.unlitVertices.data(),
+  if (!unlitVertices.empty()) {
+    glUseProgram(unlit.id);
+    glUniformMatrix4fv(unlit.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    SetFog(unlit, l, camera.position);
+    glBindVertexArray(unlitVao);
+    glBindBuffer(GL_ARRAY_BUFFER, unlitVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(unlitVertices.size() * sizeof(UnlitVertex)), unlitVertices.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(s.unlitVertices.size()));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(unlitVertices.size()));
   }
+}
 
+void Renderer::Impl::UploadUi(const FontAtlas& font) {
   // UI geometry for every layer goes up once.
-  const bool anyUi = !s.uiBatches.empty();
-  if (anyUi) {
-    if (font_->version() != s.fontVersion) {
-      glBindTexture(GL_TEXTURE_2D, s.fontTexture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, GL_RED, GL_UNSIGNED_BYTE,
-                      font_->pixels().data());
-      s.fontVersion = font_->version();
-    }
-    const size_t quads = s.uiVertices.size() / 4;
-    glBindVertexArray(s.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.uiVertices.size() * sizeof(UiVertex)), s.uiVertices.data(),
-                 GL_STREAM_DRAW);
-    if (quads > s.uiIboQuads) {
-      s.uiIboQuads = std::max(quads, size_t(1024));
-      std::vector<uint32_t> idx;
-      idx.reserve(s.uiIboQuads * 6);
-      for (uint32_t q = 0; q < s.uiIboQuads; ++q)
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + i);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
-    }
-    glUseProgram(s.ui.id);
-    glUniform1i(s.ui.U("uTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+  if (font.version() != fontVersion) {
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, GL_RED, GL_UNSIGNED_BYTE,
+                    font.pixels().data());
+    fontVersion = font.version();
   }
-  auto drawUiBatches = [&](bool world) {
-    for (const UiBatch& b : s.uiBatches) {
-      if ((b.layer >= 0) != world) continue;
-      const Matrix4 transform =
-          world ? s.viewProjection * s.worldLayers[b.layer]
-                : glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f);
-      glUniformMatrix4fv(s.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(transform));
-      glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : s.whiteTexture);
-      glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
-      ++stats_.uiBatches;
-    }
-  };
-  if (anyUi) drawUiBatches(true);
+  const size_t quads = uiVertices.size() / 4;
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(), GL_STREAM_DRAW);
+  if (quads > uiIboQuads) {
+    uiIboQuads = std::max(quads, size_t(1024));
+    std::vector<uint32_t> idx;
+    idx.reserve(uiIboQuads * 6);
+    for (uint32_t q = 0; q < uiIboQuads; ++q)
+      for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + i);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  }
+  glUseProgram(ui.id);
+  glUniform1i(ui.U("uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+}
 
-  // Blur of the 3D view (and world-space UI), under the screen UI.
-  if (blur_ > 0.001f) {
-    const float amount = math::Clamp01(blur_);
-    const int bw = std::max(1, vp.width / 4), bh = std::max(1, vp.height / 4);
-    GLint samples = 0;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(s.targetFbo));
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-    GLuint source = GLuint(s.targetFbo);
-    if (samples > 0) {
-      // A multisampled target can only be resolved at its own size before it is scaled down.
-      EnsureTarget(s.resolve, s.targetWidth, s.targetHeight);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(s.targetFbo));
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolve.fbo);
-      glBlitFramebuffer(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      source = s.resolve.fbo;
-    }
-    EnsureTarget(s.blurA, bw, bh);
-    EnsureTarget(s.blurB, bw, bh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blurA.fbo);
-    glBlitFramebuffer(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+void Renderer::Impl::DrawUiBatches(bool world, const Viewport& vp, FrameStats& stats) {
+  for (const UiBatch& b : uiBatches) {
+    if ((b.layer >= 0) != world) continue;
+    const Matrix4 transform = world ? viewProjection * worldLayers[b.layer]
+                                    : glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f);
+    glUniformMatrix4fv(ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(transform));
+    glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
+    glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
+    ++stats.uiBatches;
+  }
+}
 
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glViewport(0, 0, bw, bh);
-    glUseProgram(s.blur.id);
-    glUniform1i(s.blur.U("uTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(s.emptyVao);
-    const float spread = 0.6f + 1.4f * amount;
-    for (int pass = 0; pass < 2; ++pass) {
-      glBindFramebuffer(GL_FRAMEBUFFER, s.blurB.fbo);
-      glBindTexture(GL_TEXTURE_2D, s.blurA.texture);
-      glUniform2f(s.blur.U("uStep"), spread / bw, 0);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindFramebuffer(GL_FRAMEBUFFER, s.blurA.fbo);
-      glBindTexture(GL_TEXTURE_2D, s.blurB.texture);
-      glUniform2f(s.blur.U("uStep"), 0, spread / bh);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.targetFbo));
-    glViewport(vp.x, vp.y, vp.width, vp.height);
-    glEnable(GL_BLEND);
-    glUseProgram(s.composite.id);
-    glUniform1i(s.composite.U("uTexture"), 0);
-    glUniform1f(s.composite.U("uAlpha"), std::min(1.0f, amount * 1.5f));
-    glBindTexture(GL_TEXTURE_2D, s.blurA.texture);
+void Renderer::Impl::BlurView(float blur, const Viewport& vp, FrameStats& stats) {
+  // The 3D view (and world-space UI) so far, under the screen UI.
+  const float amount = math::Clamp01(blur);
+  const int bw = std::max(1, vp.width / 4), bh = std::max(1, vp.height / 4);
+  GLint samples = 0;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(targetFbo));
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  GLuint source = GLuint(targetFbo);
+  if (samples > 0) {
+    // A multisampled target can only be resolved at its own size before it is scaled down.
+    EnsureTarget(resolve, targetWidth, targetHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(targetFbo));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve.fbo);
+    glBlitFramebuffer(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    source = resolve.fbo;
+  }
+  EnsureTarget(blurA, bw, bh);
+  EnsureTarget(blurB, bw, bh);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blurA.fbo);
+  glBlitFramebuffer(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glViewport(0, 0, bw, bh);
+  glUseProgram(this->blur.id);
+  glUniform1i(this->blur.U("uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(emptyVao);
+  const float spread = 0.6f + 1.4f * amount;
+  for (int pass = 0; pass < 2; ++pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, blurB.fbo);
+    glBindTexture(GL_TEXTURE_2D, blurA.texture);
+    glUniform2f(this->blur.U("uStep"), spread / bw, 0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    stats_.blurred = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, blurA.fbo);
+    glBindTexture(GL_TEXTURE_2D, blurB.texture);
+    glUniform2f(this->blur.U("uStep"), 0, spread / bh);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(targetFbo));
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_BLEND);
+  glUseProgram(composite.id);
+  glUniform1i(composite.U("uTexture"), 0);
+  glUniform1f(composite.U("uAlpha"), std::min(1.0f, amount * 1.5f));
+  glBindTexture(GL_TEXTURE_2D, blurA.texture);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  stats.blurred = true;
+}
 
-  // Screen UI on top, in submission order.
-  if (anyUi) {
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(s.ui.id);
-    glBindVertexArray(s.uiVao);
-    glActiveTexture(GL_TEXTURE0);
-    drawUiBatches(false);
-  }
+void Renderer::Impl::DrawScreenUi(const Viewport& vp, FrameStats& stats) {
+  // On top of everything, in submission order.
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui.id);
+  glBindVertexArray(uiVao);
+  glActiveTexture(GL_TEXTURE0);
+  DrawUiBatches(false, vp, stats);
+}
 
+void Renderer::Impl::RestoreState() {
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.targetFbo));
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(targetFbo));
   if (GLenum err = glGetError(); err != GL_NO_ERROR) {
     static int reported = 0;
     if (reported++ < 5) Debug::LogWarning(Format("Renderer: GL error {0} in a frame", int(err)));
   }
+}
+
+void Renderer::EndFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  lastFrameDrawn_ = false;
+  if (!initialized_) return;
+  if (skipUnchangedFrames && SameAsLastDrawn()) return;
+  if (!skipUnchangedFrames) impl_->lastSignature.clear();
+  lastFrameDrawn_ = true;
+  Impl& s = *impl_;
+
+  s.ClearTarget(viewport_, letterboxColor);
+  s.UseMeshProgram(lighting_);
+  s.SortMeshDraws();
+  const int groundInstance = s.UploadInstances(lighting_, ground_);
+  s.DrawOpaque(ground_, groundInstance, stats_);
+  s.DrawSky(lighting_);
+  s.DrawBlended3d(lighting_, stats_);
+  const bool anyUi = !s.uiBatches.empty();
+  if (anyUi) {
+    s.UploadUi(*font_);
+    s.DrawUiBatches(true, viewport_, stats_);
+  }
+  if (blur_ > 0.001f) s.BlurView(blur_, viewport_, stats_);
+  if (anyUi) s.DrawScreenUi(viewport_, stats_);
+  s.RestoreState();
 }
 
 }  // namespace dt::gfx
