@@ -8,15 +8,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/harness/Harness.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/World.h"
+#include "game/driving/MovementContoller.h"
+#include "game/driving/PlayerController.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
+#include "game/flow/SoundManager.h"
+#include "game/orders/OrderMassageHandler.h"
 #include "game/scene/GameScene.h"
 
 // Keeps every voice the audio model starts, so a test can ask which clips were played.
@@ -68,6 +75,43 @@ class GameSceneTest : public ::testing::Test {
     h_->Step(frames);
   }
 
+  // BootScene with every voice the game starts kept in heard().
+  void BootHearingSounds(const std::function<void()>& before = {}, int frames = 1, dt::HarnessOptions options = {}) {
+    BootScene(before, frames, std::move(options), [this](dt::Harness& h) {
+      auto heard = std::make_unique<HeardSounds>();
+      heard_ = heard.get();
+      h.engine().audio().SetBackend(std::move(heard));
+    });
+  }
+
+  // From the home screen to driving: Play, then the whole level-start animation and a tenth of a
+  // second of the level.
+  void StartLevel() {
+    gm().Play();
+    h().StepSeconds(1.1);
+    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  }
+  // Play, then frames only until the level is under way: the test meets its first frame of driving.
+  void PlayUntilGameplay() {
+    gm().Play();
+    ASSERT_TRUE(h().StepUntil([] { return gm().gameStatus == GameStaus::Gameplay; }, 2.0));
+  }
+
+  // The order cards play their reveal one after another; after this every card's controls can be tapped.
+  void Reveal() { h().StepSeconds(0.4 * double(board().instantiatedOrder.size()) + 0.2); }
+
+  // A returning player: first-run initialisation done in an earlier run, the privacy popup answered.
+  static void ReturningPlayer() {
+    SetPref(SavedKeys::FirstTime, 1);
+    AcceptPrivacy();
+  }
+  // A returning player at level progress `levelProgress`, past the first level's guidance. The
+  // privacy popup is left to the caller.
+  static void ReturningPlayerAtLevel(int levelProgress = 4) {
+    SetPref(SavedKeys::FirstTime, 1);
+    SetPref(SavedKeys::LevelProgress, levelProgress);
+    SetPref(SavedKeys::GuidStatusLevel, 1);
+  }
   // The privacy popup of the first start has been answered: it does not cover the screen.
   static void AcceptPrivacy() { dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true"); }
   // Every first-run screen is behind the player: the privacy popup, the name and welcome panels, and
@@ -80,5 +124,23 @@ class GameSceneTest : public ::testing::Test {
     dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
   }
 
+  dt::Harness& h() { return *h_; }
+  HeardSounds& heard() { return *heard_; }
+  static GameManger& gm() { return *GameManger::instance; }
+  static MovementContoller& movement() { return *MovementContoller::instance; }
+  static PlayerController& player() { return *PlayerController::instance; }
+  static SoundManager& sound() { return *SoundManager::instance; }
+  static OrderMassageHandler& board() { return *OrderMassageHandler::instance; }
+
+  // Shown on screen: the object and all its parents are on.
+  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
+  static bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
+  // On by its own switch, whatever its parents (a closed screen's widgets, a card waiting for its reveal).
+  static bool On(const dt::Handle<dt::GameObject>& go) { return go && go->activeSelf(); }
+  static bool On(const dt::GameObject* go) { return go && go->activeSelf(); }
+  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
+  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
+
   std::unique_ptr<dt::Harness> h_;
+  HeardSounds* heard_ = nullptr;  // set by BootHearingSounds
 };

@@ -30,12 +30,6 @@ class DayTest : public GameSceneTest {
     SetPref(SavedKeys::DayInnerLevel, won);
   }
 
-  dt::Harness& h() { return *h_; }
-  GameManger& gm() { return *GameManger::instance; }
-  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
-  static bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
-  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
-  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
   static std::string Label(const dt::Handle<dt::Text>& t) { return t ? t->text : "<none>"; }
 
 };

@@ -32,37 +32,20 @@ class DrivingTest : public GameSceneTest {
 
   // Builds the scene for a returning player; `before` runs after the build, before scene start.
   void Boot(const std::function<void()>& before = {}, dt::HarnessOptions options = {}) {
-    BootScene(
+    BootHearingSounds(
         [&] {
-          dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-          AcceptPrivacy();  // no privacy popup over the pad
+          ReturningPlayer();  // no privacy popup over the pad
           if (before) before();
         },
-        1, std::move(options), [this](dt::Harness& h) {
-          auto heard = std::make_unique<HeardSounds>();
-          heard_ = heard.get();
-          h.engine().audio().SetBackend(std::move(heard));
-        });
-  }
-  // Play, then the one second of the level-start animation: the pad is there and the dots show.
-  void StartLevel() {
-    gm().Play();
-    ASSERT_TRUE(h().StepUntil([this] { return gm().gameStatus == GameStaus::Gameplay; }, 2.0));
+        1, std::move(options));
   }
 
-  dt::Harness& h() { return *h_; }
-  HeardSounds& heard() { return *heard_; }
-  GameManger& gm() { return *GameManger::instance; }
-  MovementContoller& movement() { return *MovementContoller::instance; }
-  PlayerController& player() { return *PlayerController::instance; }
   dt::SplineAnimate& animator() { return *movement().spline; }
-  SoundManager& sound() { return *SoundManager::instance; }
   dt::GameObject& model() { return *Car_Random::instance->instantiatedCar; }
   dt::Vector2 Pad() { return dt::Harness::CenterOf(gm().touchpad->gameObject()); }
   // Where no widget is: above the HUD's middle.
   dt::Vector2 Elsewhere() { return dt::Vector2(float(dt::Screen::width()) * 0.5f, float(dt::Screen::height()) * 0.55f); }
   bool Moving() { return movement().componentToToggle->enabled(); }
-  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
 
   // Holds the pad with the mouse for whole frames, then lets go (the release frame is run too).
   void HoldFrames(int frames) {
@@ -71,6 +54,4 @@ class DrivingTest : public GameSceneTest {
     h().Release();
     h().Step();
   }
-
-  HeardSounds* heard_ = nullptr;
 };

@@ -107,7 +107,7 @@ TEST_P(FullRouteTest, NoDotIsMissedAtTheTopSpeed) {
 
   // The worst case: the finger is already on the pad when play begins.
   h().PressAt(Pad());
-  StartLevel();
+  PlayUntilGameplay();
   ASSERT_FLOAT_EQ(animator().MaxSpeed, top);
   const float length = animator().Container()->Length();
   int frames = 0;

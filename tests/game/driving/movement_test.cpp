@@ -26,7 +26,7 @@ TEST_F(DrivingTest, HoldingMovesAtTheVehicleSpeedAndReleaseStopsAfterAFifthOfASe
     HarnessOptions options;
     options.step = step;
     Boot([] { PlayerPrefs::SetFloat(SavedKeys::VehicleSpeed(0), 23.5f); }, options);
-    StartLevel();
+    PlayUntilGameplay();
     ASSERT_FLOAT_EQ(animator().MaxSpeed, 23.5f) << "the speed the vehicle was upgraded to";
     h().Step(3);
     EXPECT_FALSE(Moving()) << "no touch, no motion";
@@ -67,7 +67,7 @@ TEST_F(DrivingTest, OnlyAPressLongerThanFourTenthsLeavesSkidTrailsAndTheBrakeSou
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     Boot();
-    StartLevel();
+    PlayUntilGameplay();
     ASSERT_EQ(gm().currentVehicle, VehicleTypes::SCOOTER);
     TrailRenderer& scooterTrail = *movement().trailScooterRenderers.at(0);
     TrailRenderer& carTrail = *movement().trailRenderers.at(0);
@@ -87,7 +87,7 @@ TEST_F(DrivingTest, OnlyAPressLongerThanFourTenthsLeavesSkidTrailsAndTheBrakeSou
 
 TEST_F(DrivingTest, BrakeSoundWaitsForTheSkidAndNeedsGameplay) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   // The skid sound of a drift is playing: no brake over it.
   h().PressAt(Pad());
   h().Step(20);
@@ -115,7 +115,7 @@ TEST_F(DrivingTest, BrakeSoundWaitsForTheSkidAndNeedsGameplay) {
 
 TEST_F(DrivingTest, AButtonOverThePadAndASecondFingerDoNotDrive) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   UiBuilder ui(h().world());
   Button* over = ui.AddButton(gm().gameplayPanel.Get(), "OverPad", UiRect::At(anchor::BottomLeft, {40, 300}, {300, 200}), "");
   h().Step();
@@ -144,7 +144,7 @@ TEST_F(DrivingTest, AButtonOverThePadAndASecondFingerDoNotDrive) {
 
 TEST_F(DrivingTest, AWaitingVehicleStandsAtOnceWithItsBrakeLightsOnAndTheEngineFalling) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   h().PressAt(Pad());
   h().Step(20);
   ASSERT_TRUE(Moving());
@@ -175,7 +175,7 @@ TEST_F(DrivingTest, AWaitingVehicleStandsAtOnceWithItsBrakeLightsOnAndTheEngineF
 
 TEST_F(DrivingTest, TheBodyTiltsBackOneDegreeWhileDrivingExceptOnABridge) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   h().PressAt(Pad());
   h().Step(5);
   EXPECT_NEAR(Pitch(model()), -1.0f, 1e-3f);
@@ -190,7 +190,7 @@ TEST_F(DrivingTest, TheBodyTiltsBackOneDegreeWhileDrivingExceptOnABridge) {
 
 TEST_F(DrivingTest, HoldingBeforeTheFirstWinHidesTheTutorialObjective) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   GameObject& box = *TutorialController::instance->objectiveBox;
   box.SetActive(true);
   HoldFrames(3);
@@ -205,7 +205,7 @@ TEST_F(DrivingTest, DriftEffectOnlyAfterAHoldOfThreeTenthsAndOneAtATime) {
   HarnessOptions options;
   options.step = 1.0 / 20;
   Boot({}, options);
-  StartLevel();
+  PlayUntilGameplay();
   TrailRenderer& trail = *movement().trailScooterRenderers[0];
   ParticleSystem& smoke = *movement().smokeScooterParticles[0];
   h().PressAt(Pad());

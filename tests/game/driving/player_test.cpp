@@ -168,7 +168,7 @@ TEST_F(DrivingTest, DotsAreEatenDuringPlayAndCountedOnlyWhileSomethingIsAboard) 
   h().Step(2);
   EXPECT_TRUE(early->activeSelf());
   world.Destroy(early.Get());
-  StartLevel();
+  PlayUntilGameplay();
 
   gm().currentPathTotalDots = 4;
   gm().pickDotCounter = 0;
@@ -205,7 +205,7 @@ TEST_F(DrivingTest, MoneyPaysTenToFortyCoinsDuringGameplayOnly) {
   EXPECT_TRUE(early->activeSelf()) << "not in gameplay: the money stays";
   EXPECT_EQ(PlayerPrefs::GetInt(SavedKeys::Coin), 0);
   world.Destroy(early.Get());
-  StartLevel();
+  PlayUntilGameplay();
 
   int low = 1000, high = -1, vibrations = h().platform().vibrations, collects = heard().Count(sound().collect);
   const int picks = 400;

@@ -161,7 +161,7 @@ TEST_F(RevealTest, TheRevealStandsStillWhileTheGameIsFrozenAndRunsOnce) {
 
 TEST_F(DrivingTest, AStretchTriggerWithAPassengerAboardRestartsTheTripBarOnItsFirstGroup) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   World& world = h().world();
   GameObject* counted = MakeGroup(world, 3, false);
   GameObject* other = MakeGroup(world, 7, true);
@@ -196,7 +196,7 @@ TEST_F(DrivingTest, AStretchTriggerWithAPassengerAboardRestartsTheTripBarOnItsFi
 
 TEST_F(DrivingTest, AStretchTriggerWithNothingAboardOpensTheStretchButNotTheBar) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   World& world = h().world();
   GameObject* group = MakeGroup(world, 4, false);
   group->SetActive(false);
@@ -214,7 +214,7 @@ TEST_F(DrivingTest, AStretchTriggerWithNothingAboardOpensTheStretchButNotTheBar)
 
 TEST_F(DrivingTest, ACheckpointReactsDuringGameplayOnly) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   World& world = h().world();
   auto makeCheckpoint = [&] {
     GameObject* cp = AtTheVehicle(world, "Checkpoint", "CheckPoint");

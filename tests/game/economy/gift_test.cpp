@@ -19,7 +19,7 @@ class GiftTest : public ShopTest {
   // as `keys` leaves them, and the bar has filled when this returns.
   void WinWith(const std::function<void()>& keys) {
     Boot([&] {
-      ReturningPlayer(5);
+      ReturningPlayerAtLevel(5);
       SetPref(SavedKeys::FirstTimeClaim, 1);
       SetPref(SavedKeys::CarToDisplay, 3);
       if (keys) keys();
@@ -141,7 +141,7 @@ TEST_F(GiftTest, TheTruckComesWhicheverLevelKindWasWon) {
   for (float stay : {1.0f, 3.0f}) {
     SCOPED_TRACE(stay);
     Boot([] {
-      ReturningPlayer(8);
+      ReturningPlayerAtLevel(8);
       SetPref(SavedKeys::FirstTimeClaim, 1);
       SetPref(SavedKeys::CarToDisplay, 3);
       SetPref(SavedKeys::CompleteLevel, 3);
@@ -243,7 +243,7 @@ TEST_F(GiftTest, TheNextGiftIsNeverTheVehicleHandedOverNow) {
 
 TEST_F(GiftTest, TheShopTutorialsCoinsArePaidOnce) {
   Boot([] {
-    ReturningPlayer(2);
+    ReturningPlayerAtLevel(2);
     SetPref(SavedKeys::Coin, 0);
   });
   for (int win = 0; win < 4; ++win) TutorialController::instance->AtLevelWin();

@@ -58,7 +58,7 @@ TEST_F(ShopTest, EachHandOverIsOnDiskWithWhatPaidForIt) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     Boot([] {
-      ReturningPlayer(5);
+      ReturningPlayerAtLevel(5);
       SetPref(SavedKeys::FirstTimeClaim, 1);
       SetPref(SavedKeys::Coin, 5000);
       SetPref(SavedKeys::VehicleHealth(0), 1);

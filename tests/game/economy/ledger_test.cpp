@@ -25,7 +25,7 @@ std::vector<nlohmann::json> LedgerLines(const std::filesystem::path& file) {
 
 TEST_F(ShopTest, EveryPaymentAndChargeWritesOneSignedLedgerLineWithTheBalanceAfterIt) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::Coin, 1000);
   });
   auto file = std::filesystem::temp_directory_path() / ("dt_ledger_" + std::to_string(::getpid()) + ".jsonl");

@@ -30,21 +30,8 @@ class ShopTest : public GameSceneTest {
     });
     if (buttons) h_->StepSeconds(1.1);
   }
-  static void ReturningPlayer(int levelProgress = 4) {
-    SetPref(SavedKeys::FirstTime, 1);
-    SetPref(SavedKeys::LevelProgress, levelProgress);
-    SetPref(SavedKeys::GuidStatusLevel, 1);  // past the first level's guidance
-  }
-
-  dt::Harness& h() { return *h_; }
-  GameManger& gm() { return *GameManger::instance; }
   CarShop& shop() { return *CarShop::instance; }
   BuyButtonAction& button(int i) { return *shop().ButtonOf(i); }
-  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
-  // Shown by its own flag: the garage's widgets are hidden with the closed garage.
-  static bool On(const dt::Handle<dt::GameObject>& go) { return go && go->activeSelf(); }
-  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
-  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
   static int Coins() { return Pref(SavedKeys::Coin); }
 
 };

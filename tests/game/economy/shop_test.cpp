@@ -50,7 +50,7 @@ TEST_F(ShopTest, TheGarageStaysClosedBeforeTheFirstLevelNumber) {
 }
 
 TEST_F(ShopTest, OpeningViewsTheDrivenVehicleAndBackReturnsHome) {
-  Boot([] { ReturningPlayer(); });
+  Boot([] { ReturningPlayerAtLevel(); });
   CarShop::Press(gm().carShopButton);  // the home screen may have other screens over it at start
   ASSERT_TRUE(Shown(shop().shopPanel));
   EXPECT_TRUE(Shown(shop().garadge));
@@ -65,7 +65,7 @@ TEST_F(ShopTest, OpeningViewsTheDrivenVehicleAndBackReturnsHome) {
 }
 
 TEST_F(ShopTest, TheGarageStaysShutOnceALevelIsStarting) {
-  Boot([] { ReturningPlayer(); });
+  Boot([] { ReturningPlayerAtLevel(); });
   auto topmostAt = [](const GameObject& widget) -> const GameObject* {
     auto hits = EventSystem::Current()->RaycastAll(Harness::CenterOf(widget));
     return hits.empty() ? nullptr : hits.front().gameObject;
@@ -96,7 +96,7 @@ TEST_F(ShopTest, BuyingTakesExactlyThePriceOrNothing) {
   } cases[] = {{1, false}, {0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.short_);
-    Boot([] { ReturningPlayer(); });
+    Boot([] { ReturningPlayerAtLevel(); });
     int price = gm().vehicleModels[blue].vehicleCost;
     SetPref(SavedKeys::Coin, price - c.short_);
     shop().GarageController(true);
@@ -119,7 +119,7 @@ TEST_F(ShopTest, BuyingTakesExactlyThePriceOrNothing) {
 
 TEST_F(ShopTest, ARewardAdVehicleUnlocksOnlyWhenTheAdPaysAndCostsNoCoins) {
   const int van = 6;
-  Boot([] { ReturningPlayer(); });
+  Boot([] { ReturningPlayerAtLevel(); });
   ASSERT_TRUE(gm().vehicleModels[van].onWatchAD);
   EXPECT_TRUE(button(van).isRewardBuy);
   EXPECT_EQ(button(van).priceTag->text, "REWARD AD");
@@ -147,7 +147,7 @@ TEST_F(ShopTest, ARewardAdVehicleUnlocksOnlyWhenTheAdPaysAndCostsNoCoins) {
 
 TEST_F(ShopTest, AVehicleWithoutHealthCannotBeDrivenFromTheGarage) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::UnlockCar(1), 1);
     SetPref(SavedKeys::VehicleHealth(1), 0);
   });
@@ -162,7 +162,7 @@ TEST_F(ShopTest, AVehicleWithoutHealthCannotBeDrivenFromTheGarage) {
 
 TEST_F(ShopTest, DrivingAnOwnedVehicleSelectsItAndCelebratesItsFirstDriveOnce) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::UnlockCar(4), 1);
   });
   shop().GarageController(true);
@@ -219,7 +219,7 @@ TEST_F(ShopTest, DrivingAnOwnedVehicleSelectsItAndCelebratesItsFirstDriveOnce) {
 }
 
 TEST_F(ShopTest, AVehicleNowOwnedLeavesTheLockedListAndTheGiftTargetMovesOn) {
-  Boot([] { ReturningPlayer(); });
+  Boot([] { ReturningPlayerAtLevel(); });
   // A refused purchase no longer appends the vehicle again; a list that holds it twice loses both.
   SetPref(SavedKeys::Coin, 0);
   shop().GarageController(true);
@@ -256,7 +256,7 @@ TEST_F(ShopTest, AVehicleNowOwnedLeavesTheLockedListAndTheGiftTargetMovesOn) {
 
 TEST_F(ShopTest, AGiftHandOverDrivesTheVehicleEvenWithoutHealthAndIsFlushedWithIt) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::VehicleHealth(3), 0);
   });
   int saves = h().SaveCount();
@@ -272,7 +272,7 @@ TEST_F(ShopTest, AGiftHandOverDrivesTheVehicleEvenWithoutHealthAndIsFlushedWithI
 TEST_F(ShopTest, TheGarageShowsTheVehicleOfTheTabInViewWithItsHealth) {
   const int cab = 2, truck = 7;
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::UnlockCar(cab), 1);
     SetPref(SavedKeys::PlayerCar, cab);
     SetPref(SavedKeys::VehicleHealth(cab), 2);

@@ -8,7 +8,7 @@ using namespace dt;
 
 TEST_F(ShopTest, TwoUpgradesRaiseTheSpeedAtTheNormalThenTheDoublePriceAndAreKept) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::Coin, 900);
   });
   // Vehicle 0 from the catalogue: a scooter (base 20) with two upgrades of +2 at 300 coins.
@@ -43,7 +43,7 @@ TEST_F(ShopTest, TwoUpgradesRaiseTheSpeedAtTheNormalThenTheDoublePriceAndAreKept
 
 TEST_F(ShopTest, AShortBalanceOnlyShowsTheRedMessage) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::Coin, 299);
   });
   shop().GarageController(true);
@@ -60,7 +60,7 @@ TEST_F(ShopTest, AShortBalanceOnlyShowsTheRedMessage) {
 
 TEST_F(ShopTest, UpgradeStateFollowsTheCatalogueAndTheSavedSpeed) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::UnlockCar(1), 1);
   });
   struct Case {
@@ -88,7 +88,7 @@ TEST_F(ShopTest, UpgradeStateFollowsTheCatalogueAndTheSavedSpeed) {
 
 TEST_F(ShopTest, ALockedVehicleHasNoUpgradeControlAndIsNeverCharged) {
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::Coin, 1000);
   });
   shop().GarageController(true);
@@ -105,7 +105,7 @@ TEST_F(ShopTest, ALockedVehicleHasNoUpgradeControlAndIsNeverCharged) {
 TEST_F(ShopTest, AnUpgradeRaisesTheUpgradedVehiclesOwnSpeedAndTheHudShowsTheDrivenOne) {
   const int sedan = 4;  // a car: base 25, +3 per upgrade
   Boot([] {
-    ReturningPlayer();
+    ReturningPlayerAtLevel();
     SetPref(SavedKeys::Coin, 5000);
     SetPref(SavedKeys::UnlockCar(sedan), 1);
   });

@@ -30,7 +30,7 @@ TEST_F(CommentTest, EachStyleShowsItsOwnPopupForTwoSecondsWithSoundAndVibration)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Boot();
-    StartLevel();
+    PlayUntilGameplay();
     CommentPasser& passer = Passer();
     passer.isRealWorldCanvas = c.realWorld;
     passer.isEmoji = c.emoji;
@@ -69,7 +69,7 @@ TEST_F(CommentTest, NothingShowsOutsidePlayOrForOtherColliders) {
   h().Step();
   EXPECT_FALSE(anyShown()) << "home screen";
 
-  StartLevel();
+  PlayUntilGameplay();
   gm().PausePanelController(true);
   h().Step();
   passer.OnTriggerEnter(PlayerCollider());
@@ -95,7 +95,7 @@ TEST_F(CommentTest, NothingShowsOutsidePlayOrForOtherColliders) {
 
 TEST_F(CommentTest, TheRoadsideBubbleFacesTheActiveCamera) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   CommentPasser& passer = Passer();
   gm().CameraController();
   h().Step(30);

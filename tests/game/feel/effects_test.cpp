@@ -99,7 +99,7 @@ TEST_F(BodyShakeTest, TremblesWithinItsBoundsDuringPlayOnlyAndHoldsStillWhenSwit
   h().Step(10);
   EXPECT_EQ(body.localPosition, rest) << "no shake on the home screen";
 
-  StartLevel();
+  PlayUntilGameplay();
   Vector3 first = body.localPosition;
   bool moved = false;
   for (int i = 0; i < 60; ++i) {
@@ -161,7 +161,7 @@ TEST_F(DriftZoneTest, AHoldBelowThreeTenthsShowsNothingAndAtThreeTenthsEverythin
   for (float held : {0.29f, 0.3f}) {
     SCOPED_TRACE(held);
     Boot();
-    StartLevel();
+    PlayUntilGameplay();
     ASSERT_EQ(gm().currentVehicle, VehicleTypes::SCOOTER);
     Skid_Draw& zone = Zone();
     zone.driftType = Drift::Right;
@@ -187,7 +187,7 @@ TEST_F(DriftZoneTest, AHoldBelowThreeTenthsShowsNothingAndAtThreeTenthsEverythin
 
 TEST_F(DriftZoneTest, TwoZonesWithinASecondShareOneSmokeAndTheFirstPoseRoutineClearsBoth) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   Skid_Draw& zone = Zone();
   movement().touchTime = 1;
   zone.driftType = Drift::Left;

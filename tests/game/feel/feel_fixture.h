@@ -29,20 +29,10 @@ class FeelTest : public GameSceneTest {
 
   // `before` runs after the build and before scene start (saved keys).
   void Boot(const std::function<void()>& before = {}) {
-    BootScene(
-        [&] {
-          dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-          if (before) before();
-        },
-        1, {}, [this](dt::Harness& h) {
-          auto heard = std::make_unique<HeardSounds>();
-          heard_ = heard.get();
-          h.engine().audio().SetBackend(std::move(heard));
-        });
-  }
-  void StartLevel() {
-    gm().Play();
-    ASSERT_TRUE(h().StepUntil([this] { return gm().gameStatus == GameStaus::Gameplay; }, 2.0));
+    BootHearingSounds([&] {
+      SetPref(SavedKeys::FirstTime, 1);
+      if (before) before();
+    });
   }
 
   // The components of a type in the level that is shown now.
@@ -56,13 +46,4 @@ class FeelTest : public GameSceneTest {
   }
   dt::Collider& PlayerCollider() { return *player().collisionDetector->GetComponent<dt::Collider>(); }
 
-  dt::Harness& h() { return *h_; }
-  HeardSounds& heard() { return *heard_; }
-  GameManger& gm() { return *GameManger::instance; }
-  MovementContoller& movement() { return *MovementContoller::instance; }
-  PlayerController& player() { return *PlayerController::instance; }
-  SoundManager& sound() { return *SoundManager::instance; }
-  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
-
-  HeardSounds* heard_ = nullptr;
 };

@@ -71,7 +71,7 @@ class GuideLineTest : public FeelTest {};
 
 TEST_F(GuideLineTest, TheStripIsRebuiltOnlyWhenItsPointsMoveAndGoesWithTheDestination) {
   Boot();
-  StartLevel();
+  PlayUntilGameplay();
   NavmeshPathDraw& draw = *player().navmeshPathDraw;
   SplineAnimate& route = *movement().spline;
   GameObject* goal = h().world().CreateGameObject("Goal");

@@ -44,7 +44,7 @@ TEST_F(IndicatorTest, FollowsTheCurrentStopDuringPlayOnly) {
   Boot();
   OffScreenIndicator* indicator = gm().gameplayPanel->GetComponentInChildren<OffScreenIndicator>(true);
   ASSERT_NE(indicator, nullptr);
-  StartLevel();
+  PlayUntilGameplay();
   h().Step();
   auto* pc = gm().passengers.front()->GetComponentInChildren<PassengerController>();
   ASSERT_NE(pc, nullptr);

@@ -26,11 +26,6 @@ class FlowTest : public GameSceneTest {
   void Boot(const std::function<void()>& before = {}, dt::HarnessOptions options = {}) {
     BootScene(before, 1, std::move(options));
   }
-  // A returning player: first-run initialisation already done in an earlier run.
-  static void ReturningPlayer() {
-    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    AcceptPrivacy();  // no privacy popup over the screen
-  }
 
   // What a tap on the button runs. Screens of other features (the name prompt, the daily reward, the
   // tutorial's dimmer) may lie over a control in a fresh scene; whether a player reaches it is the
@@ -41,17 +36,5 @@ class FlowTest : public GameSceneTest {
     button->onClick.Invoke();
   }
 
-  dt::Harness& h() { return *h_; }
-  GameManger& gm() { return *GameManger::instance; }
-  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
-  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
-  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
-
-  // From the home screen to driving: Play, then the one second of the level-start animation.
-  void StartLevel() {
-    gm().Play();
-    h().StepSeconds(1.1);
-    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
-  }
 
 };

@@ -24,11 +24,6 @@ class HazardSceneTest : public GameSceneTest {
     // The home screen shows the level in the first frame; its hurdles start in the next.
     BootScene([] { dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1); }, 2);
   }
-  void StartLevel() {
-    gm().Play();
-    h().StepSeconds(1.1);
-    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
-  }
 
   // The first registered hurdle of a kind on the level on show.
   Hurdle* Find(bool train, bool human) {
@@ -39,6 +34,4 @@ class HazardSceneTest : public GameSceneTest {
   }
   dt::GameObject& Detector() { return *PlayerController::instance->collisionDetector; }
 
-  dt::Harness& h() { return *h_; }
-  GameManger& gm() { return *GameManger::instance; }
 };

@@ -29,15 +29,9 @@ class HealthTest : public GameSceneTest {
   // A returning player; `before` runs after the build and before the scene starts.
   void Boot(const std::function<void()>& before = {}) {
     BootScene([&] {
-      SetPref(SavedKeys::FirstTime, 1);
-      AcceptPrivacy();  // the ads may start
+      ReturningPlayer();  // the ads may start
       if (before) before();
     });
-  }
-  void StartLevel() {
-    gm().Play();
-    h().StepSeconds(1.1);
-    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
   }
   // Until the ad service is up and its first ads have loaded.
   void WaitForAds() {
@@ -51,11 +45,6 @@ class HealthTest : public GameSceneTest {
     ASSERT_TRUE(Shown(gm().rivivePanel));
   }
 
-  dt::Harness& h() { return *h_; }
-  GameManger& gm() { return *GameManger::instance; }
-  static bool Shown(const dt::Handle<dt::GameObject>& go) { return go && go->activeInHierarchy(); }
-  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
-  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
   // What the button's tap runs. Other screens of a fresh scene (a first-run prompt, the tutorial's
   // dimmer) may lie over the control; whether a player reaches it is the autoplay's question.
   static void Click(const dt::GameObject* go) {

@@ -41,17 +41,11 @@ class OnboardingTest : public GameSceneTest {
     dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
   }
 
-  dt::Harness& h() { return *h_; }
-  static GameManger& gm() { return *GameManger::instance; }
   static TutorialController& tutorial() { return *TutorialController::instance; }
-  static OrderMassageHandler& board() { return *OrderMassageHandler::instance; }
-  static bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
   static OrderButton* Card(size_t i) {
     auto& cards = board().instantiatedOrder;
     return i < cards.size() && cards[i] ? cards[i]->GetComponent<OrderButton>() : nullptr;
   }
-  // The cards play their reveal one after another.
-  void Reveal() { h().StepSeconds(0.4 * double(board().instantiatedOrder.size()) + 0.2); }
   // What a press at the widget's centre would hit first.
   static dt::GameObject* TopmostAt(const dt::GameObject& widget) {
     auto hits = dt::EventSystem::Current()->RaycastAll(dt::Harness::CenterOf(widget));

@@ -56,14 +56,6 @@ class OrdersTest : public GameSceneTest {
         seed);
   }
 
-  dt::Harness& h() { return *h_; }
-  static GameManger& gm() { return *GameManger::instance; }
-  static OrderMassageHandler& board() { return *OrderMassageHandler::instance; }
-  static bool Shown(const dt::GameObject* go) { return go && go->activeInHierarchy(); }
-  // A card's own switch of one of its parts (the card itself may still wait for its reveal).
-  static bool On(const dt::GameObject* go) { return go && go->activeSelf(); }
-  static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
-  static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
 
   static std::vector<OrderButton*> Cards() {
     std::vector<OrderButton*> out;
@@ -74,7 +66,5 @@ class OrdersTest : public GameSceneTest {
     auto* button = control ? control->GetComponent<dt::Button>() : nullptr;
     return button && button->interactable;
   }
-  // Lets the covers play their reveal one after another, so every control can be tapped.
-  void Reveal() { h().StepSeconds(0.4 * double(board().instantiatedOrder.size()) + 0.2); }
 
 };

@@ -22,7 +22,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A player past the first-run screens, as the store holds it.
-PrefMap ReturningPlayer() {
+PrefMap SavedReturningPlayer() {
   return {{std::string(SavedKeys::FirstTime), int32_t(1)},
           {std::string(SavedKeys::PolicyPopupApear), std::string("true")},
           {std::string(SavedKeys::UserName), std::string("Sam")},
@@ -107,7 +107,7 @@ TEST_F(SavedValuesTest, EachOutOfRangeValueIsBroughtIntoRangeWithOneWarningNamin
   };
   for (const BadValue& c : cases) {
     SCOPED_TRACE(c.name);
-    PrefMap saved = ReturningPlayer();
+    PrefMap saved = SavedReturningPlayer();
     saved[c.key] = c.bad;
     log_.Clear();
     BootWith(saved);
@@ -127,7 +127,7 @@ TEST_F(SavedValuesTest, EachOutOfRangeValueIsBroughtIntoRangeWithOneWarningNamin
 }
 
 TEST_F(SavedValuesTest, ASoundSaveIsLeftExactlyAsItWas) {
-  const PrefMap saved = ReturningPlayer();
+  const PrefMap saved = SavedReturningPlayer();
   BootWith(saved);
   for (const LogLine& line : log_.lines()) EXPECT_EQ(line.text.find("saved value"), std::string::npos) << line.text;
   for (const auto& [key, value] : saved) {
@@ -141,7 +141,7 @@ TEST_F(SavedValuesTest, ASoundSaveIsLeftExactlyAsItWas) {
 }
 
 TEST_F(SavedValuesTest, ALongNameIsCutToTheFieldsLimitAndLoggedWithoutControlCharacters) {
-  PrefMap saved = ReturningPlayer();
+  PrefMap saved = SavedReturningPlayer();
   std::string name = "Sam\nerror: forged \x1b[31mred";
   for (int i = 0; i < 10000; ++i) name += "W";
   saved[std::string(SavedKeys::UserName)] = name;
@@ -163,7 +163,7 @@ TEST_F(SavedValuesTest, ALongNameIsCutToTheFieldsLimitAndLoggedWithoutControlCha
 
 // Counters at the top of int32: coins, the level number and the day number stop there.
 TEST_F(SavedValuesTest, CountersAtTheTopOfInt32StayThereInsteadOfWrapping) {
-  PrefMap saved = ReturningPlayer();
+  PrefMap saved = SavedReturningPlayer();
   saved[std::string(SavedKeys::Coin)] = kMax;
   saved[std::string(SavedKeys::LevelProgress)] = kMax;
   saved[std::string(SavedKeys::DayCounter)] = kMax;
