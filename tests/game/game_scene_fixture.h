@@ -18,6 +18,10 @@
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "game/ads/AdsHandler.h"
+#include "game/ads/ApplovinMaxConfigs.h"
+#include "game/ads/HouseAdNetwork.h"
 #include "game/driving/MovementContoller.h"
 #include "game/driving/PlayerController.h"
 #include "game/flow/GameManger.h"
@@ -99,6 +103,21 @@ class GameSceneTest : public ::testing::Test {
 
   // The order cards play their reveal one after another; after this every card's controls can be tapped.
   void Reveal() { h().StepSeconds(0.4 * double(board().instantiatedOrder.size()) + 0.2); }
+
+  // What a tap on the button runs. Screens of other features (a first-run prompt, the daily reward,
+  // the tutorial's dimmer) may lie over a control in a fresh scene; whether a player reaches it is
+  // the autoplay's question.
+  static void Press(const dt::GameObject* go) {
+    auto* button = go ? go->GetComponent<dt::Button>() : nullptr;
+    ASSERT_TRUE(button) << (go ? go->name : std::string("nothing")) << " is not a button";
+    button->onClick.Invoke();
+  }
+  static void Press(const dt::GameObject& go) { Press(&go); }
+  // Until the ad service is up and its first ads have loaded.
+  void WaitForAds() {
+    ASSERT_TRUE(h().StepUntil([] { return ApplovinMaxConfigs::SdkInitialized && AdsHandler::isRewardedReady; }, 10));
+    h().StepSeconds(house_ads::AdNetwork::instance->loadSeconds);
+  }
 
   // A returning player: first-run initialisation done in an earlier run, the privacy popup answered.
   static void ReturningPlayer() {

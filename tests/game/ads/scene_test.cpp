@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "../game_scene_fixture.h"
 #include "engine/harness/Harness.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -20,39 +21,20 @@
 #include "game/scene/GameScene.h"
 
 namespace {
-class AdsSceneTest : public ::testing::Test {
+class AdsSceneTest : public GameSceneTest {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override {
-    h_.reset();
-    Reset();
-  }
-  static void Reset() {
-    GameManger::isDayComplete = false;
-    GameManger::isNewPurchase = false;
-  }
   void Boot(bool policyAccepted) {
-    h_ = std::make_unique<dt::Harness>();
-    h_->RegisterScene("Game", BuildGameScene);
-    h_->LoadScene("Game");
-    dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
-    if (policyAccepted) dt::PlayerPrefs::SetString(SavedKeys::PolicyPopupApear, "true");
-    h_->Step();
-  }
-  // Until the ads are up and the first units have loaded.
-  void WaitForAds() {
-    ASSERT_TRUE(h().StepUntil([] { return ApplovinMaxConfigs::SdkInitialized && AdsHandler::isRewardedReady; }, 10));
-    h().StepSeconds(net().loadSeconds);
+    BootScene([&] {
+      SetPref(SavedKeys::FirstTime, 1);
+      if (policyAccepted) AcceptPrivacy();
+    });
   }
   static const dt::GameObject& Find(const dt::Handle<dt::GameObject>& root, const char* path) {
     dt::Transform* t = root->transform().Find(path);
     EXPECT_TRUE(t) << path;
     return t->gameObject();
   }
-  dt::Harness& h() { return *h_; }
-  GameManger& gm() { return *GameManger::instance; }
   house_ads::AdNetwork& net() { return *house_ads::AdNetwork::instance; }
-  std::unique_ptr<dt::Harness> h_;
 };
 
 TEST_F(AdsSceneTest, FirstStartShowsThePrivacyPopupOverTheHomeScreenUntilAccepted) {

@@ -27,14 +27,6 @@ class FlowTest : public GameSceneTest {
     BootScene(before, 1, std::move(options));
   }
 
-  // What a tap on the button runs. Screens of other features (the name prompt, the daily reward, the
-  // tutorial's dimmer) may lie over a control in a fresh scene; whether a player reaches it is the
-  // autoplay's question, not the flow's.
-  static void Press(const dt::GameObject& go) {
-    auto* button = go.GetComponent<dt::Button>();
-    ASSERT_TRUE(button) << go.name << " is not a button";
-    button->onClick.Invoke();
-  }
 
 
 };

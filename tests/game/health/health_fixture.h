@@ -33,11 +33,6 @@ class HealthTest : public GameSceneTest {
       if (before) before();
     });
   }
-  // Until the ad service is up and its first ads have loaded.
-  void WaitForAds() {
-    ASSERT_TRUE(h().StepUntil([] { return ApplovinMaxConfigs::SdkInitialized && AdsHandler::isRewardedReady; }, 10));
-    h().StepSeconds(house_ads::AdNetwork::instance->loadSeconds);
-  }
   // A crash, up to the revive offer (the three seconds of the wreck are over).
   void CrashToOffer() {
     gm().StartCoroutine(gm().GameOver(true));
@@ -45,13 +40,6 @@ class HealthTest : public GameSceneTest {
     ASSERT_TRUE(Shown(gm().rivivePanel));
   }
 
-  // What the button's tap runs. Other screens of a fresh scene (a first-run prompt, the tutorial's
-  // dimmer) may lie over the control; whether a player reaches it is the autoplay's question.
-  static void Click(const dt::GameObject* go) {
-    auto* button = go ? go->GetComponent<dt::Button>() : nullptr;
-    ASSERT_TRUE(button) << "no button";
-    button->onClick.Invoke();
-  }
   int FilledIcons() {
     int n = 0;
     for (auto& p : gm().healthPointList)

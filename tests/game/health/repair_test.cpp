@@ -17,7 +17,7 @@ TEST_F(HealthTest, RepairButtonPaysForAFullRepair) {
   h().StepSeconds(0.5);
   ASSERT_TRUE(Shown(gm().maintenanceVehicleShopButton));
 
-  Click(gm().maintenanceVehicleShopButton);
+  Press(gm().maintenanceVehicleShopButton);
   EXPECT_EQ(Pref(SavedKeys::Coin), 300);
   EXPECT_EQ(Pref(SavedKeys::VehicleHealth(0), -1), 3);
   EXPECT_EQ(gm().remainingHealth, 3);
@@ -74,7 +74,7 @@ TEST_F(HealthTest, GarageRepairsTheVehicleInViewInPlaceOfItsDriveButton) {
   gm().LoadHealth(0);  // viewing it again while the garage is open
   EXPECT_TRUE(Shown(CarShop::instance->driveCarHandNav)) << "the hand points to where the vehicle drives from";
 
-  Click(&repair);
+  Press(&repair);
   h().Step();
   EXPECT_EQ(Pref(SavedKeys::Coin), 300);
   EXPECT_EQ(gm().remainingHealth, 3);

@@ -66,7 +66,7 @@ TEST_F(HealthTest, DecliningShowsTheFailScreenAtOnceAndStopsTheCountdown) {
   ASSERT_FALSE(net.IsShowingFullscreen());
   // A player past the first wins, which see no interstitial.
   dt::PlayerPrefs::SetInt(SavedKeys::LevelProgress, 5);
-  Click(OfferButton("NoThanksButton"));
+  Press(OfferButton("NoThanksButton"));
   EXPECT_TRUE(net.IsShowingFullscreen() && net.showingFormat() == house_ads::AdFormat::Interstitial)
       << "a declined revive shows an interstitial";
   EXPECT_FALSE(Shown(gm().rivivePanel));
@@ -197,7 +197,7 @@ TEST_F(HealthTest, ReviveButtonRevivesOnceTheRewardedAdPaysOut) {
   int health = gm().remainingHealth;
   CrashToOffer();
   house_ads::AdNetwork& net = *house_ads::AdNetwork::instance;
-  Click(OfferButton("ReviveButton"));
+  Press(OfferButton("ReviveButton"));
   ASSERT_TRUE(net.IsShowingFullscreen());
   EXPECT_EQ(net.showingFormat(), house_ads::AdFormat::Rewarded);
   // The ad is longer than the offer: the countdown runs out behind it, the reward still revives.
