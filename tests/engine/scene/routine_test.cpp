@@ -44,7 +44,6 @@ TEST_P(WaitKinds, ResumeInTheExpectedFrame) {
   EXPECT_EQ(resumed, c.expectedFrame) << c.name;
 }
 
-bool g_flag = false;
 INSTANTIATE_TEST_SUITE_P(
     Table, WaitKinds,
     ::testing::Values(
@@ -57,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"next frame at scale 1", [] { return NextFrame(); }, 1.0f, 2},
         WaitCase{"end of frame at scale 0", [] { return WaitForEndOfFrame(); }, 0.0f, 2},
         WaitCase{"zero seconds still waits a frame", [] { return WaitForSeconds(0.0f); }, 1.0f, 2},
-        WaitCase{"until at scale 0", [] { g_flag = false; return WaitUntil([] { return Time::frameCount() >= 4; }); }, 0.0f, 4}),
+        WaitCase{"until at scale 0", [] { return WaitUntil([] { return Time::frameCount() >= 4; }); }, 0.0f, 4}),
     [](const ::testing::TestParamInfo<WaitCase>& i) {
       std::string s = i.param.name;
       for (char& ch : s)
