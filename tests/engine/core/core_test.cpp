@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/World.h"
 
 using namespace dt;
@@ -30,6 +31,22 @@ TEST(Format, PositionalPlaceholders) {
       {Format("{0}", true), "True"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// What the window hands to Input for a typed character.
+TEST(Utf8, EncodeWritesOneToFourBytesAndNothingForSurrogatesOrPastTheLastCodePoint) {
+  const struct {
+    unsigned codepoint;
+    const char* bytes;
+  } cases[] = {
+      {'A', "A"},
+      {0xE9, "\xC3\xA9"},
+      {0x20AC, "\xE2\x82\xAC"},
+      {0x1F697, "\xF0\x9F\x9A\x97"},
+      {0xD800, ""},
+      {0x110000, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8::Encode(c.codepoint), c.bytes) << std::hex << c.codepoint;
 }
 
 TEST(Random, BoundsHoldAndSeedRepeats) {

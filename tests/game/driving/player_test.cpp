@@ -240,7 +240,7 @@ TEST_F(DrivingTest, BridgeAndFuelZonesComeInPairsThatSwitchTheBodyPitchOffAndOn)
   }
 }
 
-TEST_F(DrivingTest, ATouchedGiftOpensAndIsGoneAfterOneAndAHalfSeconds) {
+TEST_F(DrivingTest, ATouchedGiftOpensAndIsGoneOnePointEightSecondsLater) {
   Boot();
   World& world = h().world();
   GameObject* gift = AtTheVehicle(world, "GiftTrigger");

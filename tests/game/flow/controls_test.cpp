@@ -34,12 +34,18 @@ TEST_F(FlowTest, ExitControllerValues) {
   Boot([] { ReturningPlayer(); });
   AudioSource* clicks = SoundManager::instance->generealAudioSource;
   struct Case {
+    const char* name;
     int value;
     bool panelAfter, quit;
-  } cases[] = {{2, false, false}, {0, true, false}, {0, false, false}, {1, false, true}};
+  } cases[] = {
+      {"a value with no meaning only clicks", 2, false, false},
+      {"toggle opens the panel", GameManger::kExitToggle, true, false},
+      {"toggle again closes it", GameManger::kExitToggle, false, false},
+      {"quit asks the app to quit", GameManger::kExitQuit, false, true},
+  };
   int vibrations = h().platform().vibrations;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.name);
     h().StepSeconds(0.5);  // the previous click has ended
     ASSERT_FALSE(clicks->isPlaying());
     gm().ExitContoller(c.value);

@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "engine/core/Utf8.h"
 #include <X11/keysym.h>
 #include <dlfcn.h>
 
@@ -235,13 +234,7 @@ TEST(GlfwWindowFit, ATallWindowShrinksToTheMonitorKeepingItsShape) {
   EXPECT_NEAR(double(w) / h, 900.0 / 3200, 0.01);
 }
 
-TEST(GlfwWindowOnce, OneWindowPerProcessAndUtf8) {
-  EXPECT_EQ(dt::utf8::Encode('A'), "A");
-  EXPECT_EQ(dt::utf8::Encode(0xE9), "\xC3\xA9");
-  EXPECT_EQ(dt::utf8::Encode(0x20AC), "\xE2\x82\xAC");
-  EXPECT_EQ(dt::utf8::Encode(0x1F697), "\xF0\x9F\x9A\x97");
-  EXPECT_EQ(dt::utf8::Encode(0xD800), "");
-  EXPECT_EQ(dt::utf8::Encode(0x110000), "");
+TEST(GlfwWindowOnce, OneWindowPerProcess) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   auto first = GlfwWindow::Create({});
   ASSERT_TRUE(first);
