@@ -35,7 +35,7 @@ namespace shop_scene {
 void BuildShop(const SceneContext& ctx);  // garage, shop buttons, upgrades, gift vehicle, gift panel
 }
 namespace health_scene {
-void BuildHealth(const SceneContext& ctx);  // health icons, maintenance, the revive offer
+void BuildHealth(const SceneContext& ctx);  // health icons, maintenance, the revive glow
 }
 namespace hazard_scene {
 void BuildLevelHazards(const LevelContext& ctx);  // crossing traffic, trains, civilians, buildings

@@ -72,12 +72,6 @@ To As(From v) {
   return static_cast<To>(static_cast<int>(v));
 }
 
-// Binds a control to an operation of the controller; the binding dies with the controller.
-template <class Fn>
-void Bind(Button* button, const dt::Object* owner, Fn fn) {
-  if (button) button->onClick.AddListener(owner, fn);
-}
-
 // ---- world objects
 
 std::vector<Handle<GameObject>> BuildCameras(World& world, GameManger& gm) {
@@ -189,19 +183,6 @@ void BuildSound(World& world, const content::Settings& settings) {
 
 // ---- UI
 
-GameObject* Hidden(GameObject* go) {
-  go->SetActive(false);
-  return go;
-}
-
-Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 48) {
-  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, kWhite);
-}
-
-Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text) {
-  return ui.AddButton(parent, std::move(name), rect, std::move(text), nullptr, kButton, 44);
-}
-
 // The home screen's buttons slide away when a level starts ("Reverse") and back at home.
 Animator* MenuButtonAnimator(GameObject& button) {
   auto* anim = button.AddComponent<Animator>();
@@ -216,8 +197,8 @@ Animator* MenuButtonAnimator(GameObject& button) {
 // The pad's own feedback: it brightens under a holding finger, as the vehicle starts to move.
 class PadLook : public Component {
  public:
-  static inline const Color kIdle = Color::Hex("#1B283840");
-  static inline const Color kHeld = Color::Hex("#F5B94259");
+  static inline const Color kIdle = WithAlpha(kInk, 0x40);
+  static inline const Color kHeld = WithAlpha(kButton, 0x59);
   void Update() override {
     auto* image = GetComponent<Image>();
     auto* events = EventSystem::Current();
@@ -267,19 +248,53 @@ void SoundSwitches(UiBuilder& ui, GameObject* parent, float y) {
     bool vibration;
   } rows[] = {{"SoundSwitch", "SOUND", false}, {"VibrationSwitch", "VIBRATION", true}};
   for (int i = 0; i < 2; ++i) {
-    Button* b = ui.AddButton(parent, rows[i].object, UiRect::At(anchor::Center, {0, y - float(i) * 190}, {620, 160}), "",
-                             nullptr, Color::Hex("#2E4053"), 48, kWhite);
+    Button* b = Btn(ui, parent, rows[i].object, UiRect::At(anchor::Center, {0, y - float(i) * 190}, {620, 160}), "",
+                    ButtonStyle{kSwitch, {font::kBody, kWhite}});
     auto* look = b->gameObject().AddComponent<SwitchLabel>();
     look->label = UiBuilder::LabelOf(*b);
     look->vibration = rows[i].vibration;
     look->name = rows[i].name;
     look->LateUpdate();
-    b->onClick.AddListener(b, [vibration = rows[i].vibration] {
+    Bind(b, b, [vibration = rows[i].vibration] {
       if (!SoundManager::instance) return;
       if (vibration) SoundManager::instance->VibrateController(0);
       else SoundManager::instance->MuteGame();
     });
   }
+}
+
+// The revive offer inside the fail panel, before the plain fail screen: a countdown ring around the
+// seconds left on a dark disc, the ad-paid revive and the decline.
+void BuildReviveOffer(UiBuilder& ui, GameManger& gm, GameObject* fail) {
+  GameObject* offer = &ui.AddEmpty(fail, "RivivePanel")->gameObject();
+  gm.rivivePanel = Hidden(offer);
+  const UiRect ring = UiRect::At(anchor::Center, {0, 40}, {320, 320});
+  Image* disc = ui.AddImage(offer, "Disc", UiRect::At(anchor::Center, {0, 40}, {340, 340}),
+                            Sprite::FromShape("revive_disc", SpriteShape::Circle, {128, 128}), kInk);
+  disc->raycastTarget = false;
+  Label(ui, offer, "Title", UiRect::TopBand(160, 300), "REVIVE?", kTitleText);
+  Image* fill = ui.AddImage(offer, "TimerFill", ring, Sprite::FromShape("revive_ring", SpriteShape::Ring, {128, 128}, 0.14f),
+                            kButton);
+  fill->type = ImageType::Filled;
+  fill->fillMethod = FillMethod::Radial360;
+  fill->fillOrigin = Image::kOriginTop;
+  fill->fillClockwise = false;
+  fill->raycastTarget = false;
+  gm.riviveTimerFill = fill;
+  gm.countdownReviveText =
+      Label(ui, offer, "Countdown", UiRect::At(anchor::Center, {0, 40}, {300, 200}), "3", {font::kCountdown});
+  Label(ui, offer, "Subtitle", UiRect::TopBand(90, 470), "Watch a short ad to drive on", {font::kControl, kPale});
+
+  GameManger* g = &gm;
+  Button* revive = Btn(ui, offer, "ReviveButton", UiRect::At(anchor::Bottom, {0, 430}, {560, 170}), "REVIVE",
+                       Sized(kPrimaryButton, font::kStrong));
+  Image* adTag = ui.AddImage(revive, "AdTag", UiRect::At(anchor::TopRight, {14, 14}, {96, 56}), nullptr, kInk);
+  adTag->raycastTarget = false;
+  Label(ui, adTag, "Text", UiRect::Fill(), "AD", {font::kMicro, kButton});
+  Bind(revive, g, [g] { g->ReviveByRewardAD(); });
+  Bind(Btn(ui, offer, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 240}, {460, 140}), "NO, THANKS",
+           ButtonStyle{kVeil, {font::kCaption, kWhite}}),
+       g, [g] { g->ShutDownRivive(); });
 }
 
 struct Controllers {
@@ -303,7 +318,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Image* padHint = ui.AddImage(pad, "Hint", UiRect::At(anchor::Center, {0, 40}, {520, 100}),
                                Sprite::FromShape("pad_hint", SpriteShape::RoundedRectangle, Vector2(520, 100), 0.5f), kChip);
   padHint->raycastTarget = false;
-  Label(ui, padHint, "Text", UiRect::Fill(), "HOLD TO DRIVE", 44)->color = kWhite;
+  Label(ui, padHint, "Text", UiRect::Fill(), "HOLD TO DRIVE", {font::kControl});
   gm.touchpad = pad;
   gm.gameplayHandPoint = Hidden(&ui.AddImage(gameplay, "HandPoint", UiRect::At(anchor::Bottom, {0, 300}, {160, 160}),
                                              assets::Picture("hand", SpriteShape::Circle))->gameObject());
@@ -317,22 +332,22 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   person->raycastTarget = false;
   person->preserveAspect = true;
   gm.remainingPassengerText.emplace_back(
-      Label(ui, left, "RemainingPassengers", UiRect::Fill(100, 0, 10, 0), "0", 60));
+      Label(ui, left, "RemainingPassengers", UiRect::Fill(100, 0, 10, 0), "0", {font::kNumber}));
   Image* speed = ui.AddImage(gameplay, "SpeedChip", UiRect::At(anchor::BottomRight, {-30, 720}, {200, 130}),
                              Sprite::FromShape("hud_chip", SpriteShape::RoundedRectangle, Vector2(230, 110), 0.3f), kChip);
   speed->raycastTarget = false;
-  ui.AddLabel(speed, "Caption", UiRect::TopBand(44, 6), "SPEED", 32, kSoft);
-  gm.carSpeedDisplay = Label(ui, speed, "Speed", UiRect::Fill(0, 6, 0, 44), "0", 56);
+  Label(ui, speed, "Caption", UiRect::TopBand(44, 6), "SPEED", {font::kMicro, kSoft});
+  gm.carSpeedDisplay = Label(ui, speed, "Speed", UiRect::Fill(0, 6, 0, 44), "0", {font::kStrong});
   // Below the hearts (which start 160 units down), so the trip bar never covers them.
   GameObject* distance = &ui.AddEmpty(gameplay, "DropDistance", UiRect::TopBand(40, 350))->gameObject();
   gm.dropDistanceUIParent = Hidden(distance);
-  gm.dropDistanceFill = ui.AddFillBar(distance, "Fill", UiRect::Fill(100, 0, 100, 0), Color::Hex("#2ECC71"));
+  gm.dropDistanceFill = ui.AddFillBar(distance, "Fill", UiRect::Fill(100, 0, 100, 0), kGreen);
   GameObject* prompt = &ui.AddImage(gameplay, "Prompt", UiRect::At(anchor::Top, {0, -420}, {900, 120}), nullptr, kPanel)
                             ->gameObject();
   gm.promptParent = Hidden(prompt);
   gm.promptText = Label(ui, prompt, "Text", UiRect::Fill(), "");
   gm.checkPointText = Hidden(&Label(ui, gameplay, "CheckPoint", UiRect::At(anchor::Center, {0, 300}, {800, 120}),
-                                    "CHECKPOINT", 72)->gameObject());
+                                    "CHECKPOINT", {font::kHeadline})->gameObject());
   GameObject* health = &ui.AddEmpty(gameplay, "HealthPoints", UiRect::At(anchor::TopLeft, {30, -160}, {400, 70}))
                             ->gameObject();
   gm.healthPointContainer = health;
@@ -355,7 +370,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Button* shop = Btn(ui, menu, "ShopButton", UiRect::At(anchor::BottomLeft, {40, 220}, {200, 170}), "SHOP");
   // Its first child is the warning badge of a broken vehicle.
   GameObject* badge = &ui.AddImage(shop, "Badge", UiRect::At(anchor::TopRight, {10, 10}, {50, 50}),
-                                   assets::Picture("badge", SpriteShape::Circle), Color::Hex("#E74C3C"))
+                                   assets::Picture("badge", SpriteShape::Circle), kRed)
                            ->gameObject();
   badge->transform().SetAsFirstSibling();
   badge->SetActive(false);
@@ -366,8 +381,8 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Bind(Btn(ui, menu, "ExitButton", UiRect::At(anchor::TopRight, {-40, -40}, {150, 150}), "X"), g,
        [g] { g->ExitContoller(GameManger::kExitToggle); });
   // The settings (sound, vibration, the privacy policy) behind the corner button.
-  Button* settingsButton = Btn(ui, menu, "PrivacyButton", UiRect::At(anchor::TopRight, {-40, -210}, {150, 150}), "\u2699");
-  UiBuilder::LabelOf(*settingsButton)->fontSize = 72;
+  Btn(ui, menu, "PrivacyButton", UiRect::At(anchor::TopRight, {-40, -210}, {150, 150}), "\u2699",
+      Sized(kPrimaryButton, font::kHeadline));
   Button* mute = Btn(ui, menu, "MuteButton", UiRect::At(anchor::TopLeft, {40, -210}, {150, 150}), "");
   gm.soundOnSprite = assets::Picture("sound_on", SpriteShape::Circle);
   gm.soundOffSprite = assets::Picture("sound_off", SpriteShape::Ring);
@@ -389,18 +404,18 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
 
   // The order board opens over the home screen.
   GameObject* board = &ui.AddPanel(menu, "OrderBoard", kPanel)->gameObject();
-  Label(ui, board, "Title", UiRect::TopBand(120, 160), "ORDERS", 64);
-  gm.tutorialFadeImage = Hidden(&ui.AddPanel(canvas, "TutorialFade", Color{0, 0, 0, 0.6f})->gameObject());
+  Label(ui, board, "Title", UiRect::TopBand(120, 160), "ORDERS", {font::kSubtitle});
+  gm.tutorialFadeImage = Hidden(&ui.AddPanel(canvas, "TutorialFade", kDim)->gameObject());
 
   // Loading, exit, win, fail, pause and rate-us panels (the day summary is the day builder's).
-  GameObject* loading = &ui.AddPanel(canvas, "LoadingPanel", Color::Hex("#0E1621"))->gameObject();
+  GameObject* loading = &ui.AddPanel(canvas, "LoadingPanel", kNight)->gameObject();
   gm.loadingPanel = loading;
-  Label(ui, loading, "Title", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "DELIVERY TOWN", 90);
-  gm.loadingFill = ui.AddFillBar(loading, "Fill", UiRect::At(anchor::Center, {0, -100}, {800, 40}), Color::Hex("#F5B942"));
+  Label(ui, loading, "Title", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "DELIVERY TOWN", {font::kCountdown});
+  gm.loadingFill = ui.AddFillBar(loading, "Fill", UiRect::At(anchor::Center, {0, -100}, {800, 40}), kButton);
 
   GameObject* exit = &ui.AddPanel(canvas, "ExitPanel", kPanel)->gameObject();
   gm.exitPanel = Hidden(exit);
-  Label(ui, exit, "Question", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "Quit the game?", 64);
+  Label(ui, exit, "Question", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "Quit the game?", {font::kSubtitle});
   Bind(Btn(ui, exit, "YesButton", UiRect::At(anchor::Center, {-200, -50}, {300, 150}), "YES"), g,
        [g] { g->ExitContoller(GameManger::kExitQuit); });
   Bind(Btn(ui, exit, "NoButton", UiRect::At(anchor::Center, {200, -50}, {300, 150}), "NO"), g,
@@ -408,30 +423,23 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
 
   GameObject* win = &ui.AddPanel(canvas, "LevelWinPanel", kPanel)->gameObject();
   gm.levelWinPanel = Hidden(win);
-  Label(ui, win, "Title", UiRect::TopBand(160, 300), "LEVEL COMPLETED", 80);
+  Label(ui, win, "Title", UiRect::TopBand(160, 300), "LEVEL COMPLETED", {font::kTitle});
   Button* noThanks = Btn(ui, win, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 260}, {520, 160}), "CONTINUE");
   Bind(noThanks, g, [g] { g->Retry(); });
   gm.noThanksButton = {Hidden(&noThanks->gameObject())};
 
   GameObject* fail = &ui.AddPanel(canvas, "LevelFailPanel", kPanel)->gameObject();
   gm.levelFailPanel = Hidden(fail);
-  GameObject* revive = &ui.AddEmpty(fail, "RivivePanel")->gameObject();
-  gm.rivivePanel = Hidden(revive);
-  Label(ui, revive, "Title", UiRect::TopBand(160, 300), "REVIVE?", 80);
-  gm.riviveTimerFill = ui.AddImage(revive, "TimerFill", UiRect::At(anchor::Center, {0, 0}, {300, 300}),
-                                   assets::Picture("timer", SpriteShape::Circle), kButton);
-  gm.riviveTimerFill->type = ImageType::Filled;
-  gm.riviveTimerFill->fillMethod = FillMethod::Radial360;
-  gm.countdownReviveText = Label(ui, revive, "Countdown", UiRect::At(anchor::Center, {0, 0}, {300, 200}), "3", 90);
+  BuildReviveOffer(ui, gm, fail);
   GameObject* failScreen = &ui.AddEmpty(fail, "FailScreen")->gameObject();
   gm.failScreen = Hidden(failScreen);
-  Label(ui, failScreen, "Title", UiRect::TopBand(160, 300), "CRASHED!", 80);
+  Label(ui, failScreen, "Title", UiRect::TopBand(160, 300), "CRASHED!", {font::kTitle});
   Bind(Btn(ui, failScreen, "RetryButton", UiRect::At(anchor::Bottom, {0, 260}, {520, 160}), "RETRY"), g,
        [g] { g->Retry(); });
 
   GameObject* pause = &ui.AddPanel(canvas, "LevelPausePanel", kPanel)->gameObject();
   gm.levelPausePanel = Hidden(pause);
-  Label(ui, pause, "Title", UiRect::TopBand(160, 300), "PAUSED", 80);
+  Label(ui, pause, "Title", UiRect::TopBand(160, 300), "PAUSED", {font::kTitle});
   Bind(Btn(ui, pause, "ResumeButton", UiRect::At(anchor::Center, {0, 100}, {520, 160}), "RESUME"), g,
        [g] { g->PausePanelController(false); });
   Bind(Btn(ui, pause, "RetryButton", UiRect::At(anchor::Center, {0, -90}, {520, 160}), "RETRY"), g,
@@ -449,7 +457,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   // Settings, from the home screen: sound, vibration and the privacy policy.
   GameObject* settingsPanel = &ui.AddPanel(canvas, "SettingsPanel", kPanel)->gameObject();
   Hidden(settingsPanel);
-  Label(ui, settingsPanel, "Title", UiRect::TopBand(160, 300), "SETTINGS", 80);
+  Label(ui, settingsPanel, "Title", UiRect::TopBand(160, 300), "SETTINGS", {font::kTitle});
   SoundSwitches(ui, settingsPanel, 240);
   Bind(Btn(ui, settingsPanel, "PrivacyPolicyButton", UiRect::At(anchor::Center, {0, -170}, {620, 160}), "PRIVACY POLICY"),
        g, [g] { g->PrivacyPolicy(); });
@@ -461,7 +469,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
 
   GameObject* rate = &ui.AddPanel(canvas, "RateUsPanel", kPanel)->gameObject();
   gm.rateUsPanel = Hidden(rate);
-  Label(ui, rate, "Question", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "Enjoying Delivery Town?", 60);
+  Label(ui, rate, "Question", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "Enjoying Delivery Town?", {font::kNumber});
   Bind(Btn(ui, rate, "RateButton", UiRect::At(anchor::Center, {0, -50}, {520, 160}), "RATE US"), g,
        [g] { g->RateUs(); });
   Handle<GameObject> rateHandle(rate);
@@ -471,7 +479,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
 
   // Notices and the shop's message holder.
   GameObject* maintenance = &ui.AddImage(canvas, "CarNeedMaintenance", UiRect::At(anchor::Center, {0, 400}, {900, 160}),
-                                         nullptr, Color::Hex("#C0392BE6"))
+                                         nullptr, kAlert)
                                  ->gameObject();
   gm.carNeedMaintenanceObj = Hidden(maintenance);
   Label(ui, maintenance, "Text", UiRect::Fill(), "Your vehicle needs maintenance!");
@@ -485,7 +493,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   gm.userPanel = Hidden(user);
   gm.userNameFeild = ui.AddInputField(user, "NameField", UiRect::At(anchor::Center, {0, 100}, {800, 140}), "Your name", SavedKeys::UserNameLimit);
   if (Graphic* hint = gm.userNameFeild->placeholder.Get()) hint->color = kMuted;  // a hint, still readable
-  gm.validationText = Label(ui, user, "Validation", UiRect::At(anchor::Center, {0, -60}, {800, 80}), "", 36);
+  gm.validationText = Label(ui, user, "Validation", UiRect::At(anchor::Center, {0, -60}, {800, 80}), "", {font::kNote});
 
   // Controllers that own UI of their own.
   ctl.orders->om_Parent = Hidden(board);
@@ -509,14 +517,14 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
                                 assets::Picture("coin", SpriteShape::Circle), kWhite);
       icon->raycastTarget = false;
       icon->preserveAspect = true;
-      return Label(ui, pill, "Amount", UiRect::Fill(110, 0, 20, 0), "0", 56);
+      return Label(ui, pill, "Amount", UiRect::Fill(110, 0, 20, 0), "0", {font::kStrong});
     };
     coins->coinText.emplace_back(counter(menu));
     coins->coinText.emplace_back(counter(gameplay));
     coins->totalEarningText.emplace_back(
-        Label(ui, win, "Earnings", UiRect::At(anchor::Center, {0, 200}, {700, 120}), "0", 72));
+        Label(ui, win, "Earnings", UiRect::At(anchor::Center, {0, 200}, {700, 120}), "0", {font::kHeadline}));
     GameObject* cash = &ui.AddImage(canvas, "CashAnimation", UiRect::At(anchor::Top, {0, -170}, {220, 220}),
-                                    assets::Picture("cash", SpriteShape::Circle), Color::Hex("#F1C40F"))
+                                    assets::Picture("cash", SpriteShape::Circle), kGold)
                             ->gameObject();
     coins->cashAnimate = Hidden(cash);
     Button* freeCoins = Btn(ui, menu, "FreeCoinsButton", UiRect::At(anchor::TopRight, {-40, -380}, {150, 150}),
@@ -548,7 +556,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
     // controls are on their way out then, and a tap on one (the garage, the daily reward) would open
     // its screen over the level that is starting.
     Canvas* guardCanvas = ui.AddCanvas("LevelStartGuardCanvas", 50);
-    Image* guard = ui.AddImage(guardCanvas, "LevelStartGuard", UiRect::Fill(), nullptr, Color{0, 0, 0, 0});
+    Image* guard = ui.AddImage(guardCanvas, "LevelStartGuard", UiRect::Fill(), nullptr, kClear);
     gm.levelStartGuard = Hidden(&guard->gameObject());
   }
   return canvas;

@@ -1,5 +1,5 @@
 // The health screens: the heart row of the HUD, the home screen's repair button and its effect, the
-// revive offer inside the fail panel, and the garage's smoke for a broken vehicle.
+// revived vehicle's glow, and the garage's smoke for a broken vehicle.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -24,8 +24,7 @@ using namespace scene_style;
 namespace health_scene {
 namespace {
 
-const Color kHeart = Color::Hex("#E8384F");
-const Color kSlot = Color::Hex("#0E1621B0");
+const Color kSlot = WithAlpha(kNight, 0xB0);
 
 // Coverage of an implicit shape at a pixel, from a 4x4 grid of samples: smooth edges at any size.
 template <class Inside>
@@ -91,11 +90,6 @@ Prefab HeartPointPrefab() {
   });
 }
 
-Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size,
-            Color color = kWhite) {
-  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, color);
-}
-
 // The home screen's repair button: "REPAIR" with a wrench on the left, the price in a dark pill on the right.
 void BuildRepairButton(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
   GameObject* button = gm.maintenanceVehicleShopButton;
@@ -114,11 +108,11 @@ void BuildRepairButton(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
   pill->raycastTarget = false;
   Image* coin = ui.AddImage(pill, "Coin", UiRect::At(anchor::Left, {8, 0}, {56, 56}), scene_assets::Picture("coin", SpriteShape::Circle));
   coin->raycastTarget = false;
-  Text* cost = Label(ui, pill, "Amount", UiRect::Fill(64, 0, 0, 0), "0", 44, kButton);
+  Text* cost = Label(ui, pill, "Amount", UiRect::Fill(64, 0, 0, 0), "0", {font::kControl, kButton});
   // The caption says what the button does; the pill shows what it costs.
   gm.maintenanceCostDisplay = {cost};
   GameManger* g = &gm;
-  control->onClick.AddListener(g, [g] { g->ResetHealthToMax(); });
+  Bind(control, g, [g] { g->ResetHealthToMax(); });
 }
 
 // Keeps the garage's repair button shown exactly while the vehicle in view has no points left, in
@@ -146,7 +140,7 @@ void BuildShopRepairButton(UiBuilder& ui, GameManger& gm, CarShop* shop, SpriteP
   at.pivot = driveRect->pivot;
   at.position = driveRect->anchoredPosition;
   at.size = driveRect->sizeDelta;
-  Button* button = ui.AddButton(holder, "RepairButton", at, "REPAIR", nullptr, Color::Hex("#E67E22"), 56);
+  Button* button = Btn(ui, holder, "RepairButton", at, "REPAIR", ButtonStyle{kOrange, {font::kStrong, kBlack}});
   if (Text* caption = UiBuilder::LabelOf(*button)) UiRect::Fill(120, 0, 210, 0).ApplyTo(*caption->GetComponent<RectTransform>());
   Image* icon = ui.AddImage(button, "Wrench", UiRect::At(anchor::Left, {26, 0}, {90, 90}), wrench, kInk);
   icon->raycastTarget = false;
@@ -154,9 +148,9 @@ void BuildShopRepairButton(UiBuilder& ui, GameManger& gm, CarShop* shop, SpriteP
   pill->raycastTarget = false;
   Image* coin = ui.AddImage(pill, "Coin", UiRect::At(anchor::Left, {8, 0}, {60, 60}), scene_assets::Picture("coin", SpriteShape::Circle));
   coin->raycastTarget = false;
-  gm.maintenanceCostDisplay.push_back(Label(ui, pill, "Amount", UiRect::Fill(68, 0, 0, 0), "0", 46, kButton));
+  gm.maintenanceCostDisplay.push_back(Label(ui, pill, "Amount", UiRect::Fill(68, 0, 0, 0), "0", {font::kLead, kButton}));
   GameManger* g = &gm;
-  button->onClick.AddListener(g, [g] { g->ResetHealthToMax(); });
+  Bind(button, g, [g] { g->ResetHealthToMax(); });
   button->gameObject().SetActive(false);
   holder->gameObject().AddComponent<RepairWhileBroken>()->button = &button->gameObject();
 }
@@ -167,11 +161,11 @@ void BuildRepairEffect(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
   // Its own canvas over the garage's (sorting 5), so the banner shows in the garage as well as at home.
   Canvas* top = ui.AddCanvas("HealthCanvas", 6);
   Image* banner = ui.AddImage(top, "RepairHealthEffect", UiRect::At(anchor::Center, {0, 420}, {820, 180}),
-                              nullptr, Color::Hex("#1E8449FA"));
+                              nullptr, kDone);
   banner->raycastTarget = false;
   Image* tool = ui.AddImage(banner, "Wrench", UiRect::At(anchor::Left, {30, 0}, {130, 130}), wrench, kWhite);
   tool->raycastTarget = false;
-  Label(ui, banner, "Text", UiRect::Fill(170, 0, 20, 0), "SERVICE DONE!", 56);
+  Label(ui, banner, "Text", UiRect::Fill(170, 0, 20, 0), "SERVICE DONE!", {font::kStrong});
   auto* work = tool->gameObject().AddComponent<Animator>();
   work->updateMode = Animator::UpdateMode::UnscaledTime;
   // The only state: showing the effect (re-enabling the animator) starts it. Two turns of the
@@ -183,40 +177,6 @@ void BuildRepairEffect(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
   gm.vehicleWorkAnimator = work;
   gm.repairHealthEffect = &banner->gameObject();
   banner->gameObject().SetActive(false);
-}
-
-// The revive offer: a countdown ring around the seconds left, the ad-paid revive and the decline.
-void BuildReviveOffer(UiBuilder& ui, GameManger& gm) {
-  GameObject* offer = gm.rivivePanel;
-  if (!offer) {
-    Debug::LogWarning("The fail panel has no revive offer: a crash goes straight to the fail screen");
-    return;
-  }
-  Label(ui, offer, "Subtitle", UiRect::TopBand(90, 470), "Watch a short ad to drive on", 44,
-        Color::Hex("#D6E4F0"));
-  Image* disc = ui.AddImage(offer, "Disc", UiRect::At(anchor::Center, {0, 40}, {340, 340}),
-                            Sprite::FromShape("revive_disc", SpriteShape::Circle, {128, 128}), kInk);
-  disc->raycastTarget = false;
-  disc->transform().SetAsFirstSibling();
-  if (Image* fill = gm.riviveTimerFill) {
-    fill->sprite = Sprite::FromShape("revive_ring", SpriteShape::Ring, {128, 128}, 0.14f);
-    fill->fillOrigin = Image::kOriginTop;
-    fill->fillClockwise = false;
-    fill->raycastTarget = false;
-    UiRect::At(anchor::Center, {0, 40}, {320, 320}).ApplyTo(*fill->GetComponent<RectTransform>());
-  }
-  if (Text* count = gm.countdownReviveText) UiRect::At(anchor::Center, {0, 40}, {300, 200}).ApplyTo(*count->GetComponent<RectTransform>());
-
-  GameManger* g = &gm;
-  Button* revive = ui.AddButton(offer, "ReviveButton", UiRect::At(anchor::Bottom, {0, 430}, {560, 170}), "REVIVE",
-                                nullptr, kButton, 56);
-  Image* adTag = ui.AddImage(revive, "AdTag", UiRect::At(anchor::TopRight, {14, 14}, {96, 56}), nullptr, kInk);
-  adTag->raycastTarget = false;
-  Label(ui, adTag, "Text", UiRect::Fill(), "AD", 32, kButton);
-  revive->onClick.AddListener(g, [g] { g->ReviveByRewardAD(); });
-  Button* decline = ui.AddButton(offer, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 240}, {460, 140}),
-                                 "NO, THANKS", nullptr, Color{1, 1, 1, 0.12f}, 40, kWhite);
-  decline->onClick.AddListener(g, [g] { g->ShutDownRivive(); });
 }
 
 // The garage shows its own smoke for a broken vehicle, sized per type as the road vehicle's is.
@@ -280,7 +240,7 @@ void BuildHomeHealth(UiBuilder& ui, GameManger& gm, GameObject* parent, UiRect r
   heart->raycastTarget = false;
   auto* look = holder->AddComponent<HomeHealth>();
   look->chip = &chip->gameObject();
-  look->count = Label(ui, chip, "Count", UiRect::Fill(90, 0, 14, 0), "", 48);
+  look->count = Label(ui, chip, "Count", UiRect::Fill(90, 0, 14, 0), "", {font::kBody});
   look->board = board;
 }
 
@@ -295,7 +255,6 @@ void BuildHealth(const SceneContext& ctx) {
   CarShop* shop = ctx.world.FindObjectOfType<CarShop>();
   BuildShopRepairButton(ui, gm, shop, wrench);
   BuildRepairEffect(ui, gm, wrench);
-  BuildReviveOffer(ui, gm);
   BuildShopSmoke(ctx.world, shop);
   GameObject* board = nullptr;
   if (auto* orders = ctx.world.FindObjectOfType<OrderMassageHandler>()) board = orders->om_Parent;
