@@ -286,10 +286,7 @@ void ApplovinMaxConfigs::ShowAppOpenAd() {
 void ApplovinMaxConfigs::InitializeBannerAds() {
   AdNetwork* sdk = Sdk();
   if (!sdk) return;
-  sdk->CreateBanner(BannerAdUnitId, AdViewPosition::BottomCenter);
-  sdk->SetBannerBackgroundColor(BannerAdUnitId, color);
-  sdk->SetBannerExtraParameter(BannerAdUnitId, "adaptive_banner", "true");
-  sdk->LoadBanner(BannerAdUnitId);
+  CreateAdaptiveBanner(*sdk, BannerAdUnitId, AdViewPosition::BottomCenter);
   if (bannerHandlers_) return;
   bannerHandlers_ = true;
   Handle<ApplovinMaxConfigs> self(this);
@@ -306,22 +303,32 @@ void ApplovinMaxConfigs::InitializeBannerAds() {
     if (unit == self->BannerAdUnitId2) self->banner1Loaded = false;
     Debug::Log(std::string("Banner ad failed to load with error code: ") + house_ads::ToString(err.code));
   });
-  e.OnAdClickedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("Banner ad clicked"); });
-  e.OnAdRevenuePaidEvent.Add([self](const std::string&, const AdInfo& info) {
-    if (self) self->Report(info, "banner", true);
+  AddViewHandlers(e, "Banner ad", "banner", true);
+}
+
+void ApplovinMaxConfigs::CreateAdaptiveBanner(AdNetwork& sdk, const std::string& unit, AdViewPosition position) {
+  sdk.CreateBanner(unit, position);
+  sdk.SetBannerBackgroundColor(unit, color);
+  sdk.SetBannerExtraParameter(unit, "adaptive_banner", "true");
+  sdk.LoadBanner(unit);
+}
+
+void ApplovinMaxConfigs::AddViewHandlers(AdEvents& e, const std::string& name, const char* revenueKind,
+                                         bool withPrecision) {
+  Handle<ApplovinMaxConfigs> self(this);
+  e.OnAdClickedEvent.Add([name](const std::string&, const AdInfo&) { Debug::Log(name + " clicked"); });
+  e.OnAdRevenuePaidEvent.Add([self, revenueKind, withPrecision](const std::string&, const AdInfo& info) {
+    if (self) self->Report(info, revenueKind, withPrecision);
   });
-  e.OnAdExpandedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("Banner ad expanded"); });
-  e.OnAdCollapsedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("Banner ad collapsed"); });
+  e.OnAdExpandedEvent.Add([name](const std::string&, const AdInfo&) { Debug::Log(name + " expanded"); });
+  e.OnAdCollapsedEvent.Add([name](const std::string&, const AdInfo&) { Debug::Log(name + " collapsed"); });
 }
 
 void ApplovinMaxConfigs::InitializeBanner2Ads() {
   AdNetwork* sdk = Sdk();
   if (!sdk || banner2Handlers_) return;
   banner2Handlers_ = true;
-  sdk->CreateBanner(BannerAdUnitId2, AdViewPosition::TopCenter);
-  sdk->SetBannerBackgroundColor(BannerAdUnitId2, color);
-  sdk->SetBannerExtraParameter(BannerAdUnitId2, "adaptive_banner", "true");
-  sdk->LoadBanner(BannerAdUnitId2);
+  CreateAdaptiveBanner(*sdk, BannerAdUnitId2, AdViewPosition::TopCenter);
 }
 
 void ApplovinMaxConfigs::ShowBanner1Ad() {
@@ -358,12 +365,7 @@ void ApplovinMaxConfigs::InitializeMRecAds() {
     Debug::Log(std::string("MRec Ad Load Failed with error code: ") + house_ads::ToString(err.code));
     self->ScheduleRetry(self->mRecRetryAttempt, &ApplovinMaxConfigs::LoadMRecAd);
   });
-  e.OnAdClickedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("MRec ad clicked"); });
-  e.OnAdRevenuePaidEvent.Add([self](const std::string&, const AdInfo& info) {
-    if (self) self->Report(info, "mrec", false);
-  });
-  e.OnAdExpandedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("MRec ad expanded"); });
-  e.OnAdCollapsedEvent.Add([](const std::string&, const AdInfo&) { Debug::Log("MRec ad collapsed"); });
+  AddViewHandlers(e, "MRec ad", "mrec", false);
 }
 
 void ApplovinMaxConfigs::LoadMRecAd() {

@@ -84,6 +84,10 @@ class ApplovinMaxConfigs : public dt::Component {
   void InitializeBannerAds();
   void InitializeMRecAds();
   void InitializeAppOpenAds();
+  // Both banners: created at `position` in `color`, adaptive, loading.
+  void CreateAdaptiveBanner(house_ads::AdNetwork& sdk, const std::string& unit, house_ads::AdViewPosition position);
+  // The banner's and the rectangle's events that only log (as `name`) or report their revenue.
+  void AddViewHandlers(house_ads::AdEvents& e, const std::string& name, const char* revenueKind, bool withPrecision);
   void ScheduleRetry(int& attempt, void (ApplovinMaxConfigs::*load)());
   dt::Routine RetryAfter(float seconds, void (ApplovinMaxConfigs::*load)());
   void Report(const house_ads::AdInfo& info, const char* kind, bool withPrecision);

@@ -259,11 +259,50 @@ void AdNetwork::ClickFullscreen() {
 
 // ---- banner and medium rectangle
 
-void AdNetwork::CreateBanner(const std::string& unit, AdViewPosition position) {
-  Record("create banner", unit);
-  ViewAd& v = banners_[unit];
+std::map<std::string, AdNetwork::ViewAd>& AdNetwork::ViewsOf(AdFormat format) {
+  return format == AdFormat::MRec ? mrecs_ : banners_;
+}
+const std::map<std::string, AdNetwork::ViewAd>& AdNetwork::ViewsOf(AdFormat format) const {
+  return format == AdFormat::MRec ? mrecs_ : banners_;
+}
+
+void AdNetwork::CreateView(AdFormat format, const std::string& unit, AdViewPosition position) {
+  Record(std::string("create ") + ToString(format), unit);
+  ViewAd& v = ViewsOf(format)[unit];
   v.created = true;
   v.position = position;
+}
+
+void AdNetwork::ShowView(AdFormat format, const char* what, const std::string& unit) {
+  Record(std::string("show ") + ToString(format), unit);
+  auto& views = ViewsOf(format);
+  auto it = views.find(unit);
+  if (it == views.end() || !it->second.created) {
+    Debug::LogWarning(std::string("House ads: ") + what + " " + Masked(unit) + " was never created");
+    return;
+  }
+  it->second.shown = true;
+  RefreshViews();
+}
+
+void AdNetwork::HideView(AdFormat format, const std::string& unit) {
+  Record(std::string("hide ") + ToString(format), unit);
+  auto& views = ViewsOf(format);
+  auto it = views.find(unit);
+  if (it != views.end()) it->second.shown = false;
+  RefreshViews();
+}
+
+bool AdNetwork::ViewVisible(AdFormat format, const std::string& unit) const {
+  const auto& views = ViewsOf(format);
+  auto it = views.find(unit);
+  if (it == views.end() || !it->second.created || !it->second.shown) return false;
+  auto u = units_.find({format, unit});
+  return u != units_.end() && u->second.loaded;
+}
+
+void AdNetwork::CreateBanner(const std::string& unit, AdViewPosition position) {
+  CreateView(AdFormat::Banner, unit, position);
 }
 
 void AdNetwork::SetBannerBackgroundColor(const std::string& unit, Color color) {
@@ -275,29 +314,10 @@ void AdNetwork::SetBannerExtraParameter(const std::string& unit, const std::stri
   banners_[unit].extras[key] = value;
 }
 
-void AdNetwork::ShowBanner(const std::string& unit) {
-  Record("show banner", unit);
-  auto it = banners_.find(unit);
-  if (it == banners_.end() || !it->second.created) {
-    Debug::LogWarning("House ads: banner " + Masked(unit) + " was never created");
-    return;
-  }
-  it->second.shown = true;
-  RefreshViews();
-}
-
-void AdNetwork::HideBanner(const std::string& unit) {
-  Record("hide banner", unit);
-  auto it = banners_.find(unit);
-  if (it != banners_.end()) it->second.shown = false;
-  RefreshViews();
-}
-
+void AdNetwork::ShowBanner(const std::string& unit) { ShowView(AdFormat::Banner, "banner", unit); }
+void AdNetwork::HideBanner(const std::string& unit) { HideView(AdFormat::Banner, unit); }
 void AdNetwork::CreateMRec(const std::string& unit, AdViewPosition position) {
-  Record("create mrec", unit);
-  ViewAd& v = mrecs_[unit];
-  v.created = true;
-  v.position = position;
+  CreateView(AdFormat::MRec, unit, position);
 }
 
 void AdNetwork::UpdateMRecPosition(const std::string& unit, AdViewPosition position) {
@@ -305,46 +325,16 @@ void AdNetwork::UpdateMRecPosition(const std::string& unit, AdViewPosition posit
   RefreshViews();
 }
 
-void AdNetwork::ShowMRec(const std::string& unit) {
-  Record("show mrec", unit);
-  auto it = mrecs_.find(unit);
-  if (it == mrecs_.end() || !it->second.created) {
-    Debug::LogWarning("House ads: medium rectangle " + Masked(unit) + " was never created");
-    return;
-  }
-  it->second.shown = true;
-  RefreshViews();
-}
-
-void AdNetwork::HideMRec(const std::string& unit) {
-  Record("hide mrec", unit);
-  auto it = mrecs_.find(unit);
-  if (it != mrecs_.end()) it->second.shown = false;
-  RefreshViews();
-}
-
+void AdNetwork::ShowMRec(const std::string& unit) { ShowView(AdFormat::MRec, "medium rectangle", unit); }
+void AdNetwork::HideMRec(const std::string& unit) { HideView(AdFormat::MRec, unit); }
 void AdNetwork::StartMRecAutoRefresh(const std::string& unit) { mrecs_[unit].refreshing = true; }
 void AdNetwork::StopMRecAutoRefresh(const std::string& unit) { mrecs_[unit].refreshing = false; }
-
-bool AdNetwork::IsBannerVisible(const std::string& unit) const {
-  auto it = banners_.find(unit);
-  if (it == banners_.end() || !it->second.created || !it->second.shown) return false;
-  auto u = units_.find({AdFormat::Banner, unit});
-  return u != units_.end() && u->second.loaded;
-}
-
-bool AdNetwork::IsMRecVisible(const std::string& unit) const {
-  auto it = mrecs_.find(unit);
-  if (it == mrecs_.end() || !it->second.created || !it->second.shown) return false;
-  auto u = units_.find({AdFormat::MRec, unit});
-  return u != units_.end() && u->second.loaded;
-}
+bool AdNetwork::IsBannerVisible(const std::string& unit) const { return ViewVisible(AdFormat::Banner, unit); }
+bool AdNetwork::IsMRecVisible(const std::string& unit) const { return ViewVisible(AdFormat::MRec, unit); }
 
 void AdNetwork::ClickBanner(AdFormat format) {
-  auto& map = format == AdFormat::MRec ? mrecs_ : banners_;
-  for (auto& [unit, v] : map) {
-    bool visible = format == AdFormat::MRec ? IsMRecVisible(unit) : IsBannerVisible(unit);
-    if (!visible) continue;
+  for (auto& [unit, v] : ViewsOf(format)) {
+    if (!ViewVisible(format, unit)) continue;
     Record(std::string("click ") + ToString(format), unit);
     auto u = units_.find({format, unit});
     EventsOf(format).OnAdClickedEvent.Invoke(unit, u->second.info);

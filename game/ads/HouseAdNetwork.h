@@ -212,6 +212,13 @@ class AdNetwork : public dt::Component {
   void ShowFullscreen(AdFormat format, const std::string& unit, const std::string& placement);
   void FinishLoad(AdFormat format, const std::string& unit, UnitState& state);
   AdEvents& EventsOf(AdFormat format);
+  // Banners and rectangles alike: created hidden; shown while created, loaded and asked to show.
+  std::map<std::string, ViewAd>& ViewsOf(AdFormat format);
+  const std::map<std::string, ViewAd>& ViewsOf(AdFormat format) const;
+  void CreateView(AdFormat format, const std::string& unit, AdViewPosition position);
+  void ShowView(AdFormat format, const char* what, const std::string& unit);
+  void HideView(AdFormat format, const std::string& unit);
+  bool ViewVisible(AdFormat format, const std::string& unit) const;
   void RefreshViews();
   void UpdateFullscreenView();
   const Sponsor* NextSponsor();
