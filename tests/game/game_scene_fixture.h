@@ -159,6 +159,7 @@ class GameSceneTest : public ::testing::Test {
   static bool On(const dt::GameObject* go) { return go && go->activeSelf(); }
   static int Pref(std::string_view key, int fallback = 0) { return dt::PlayerPrefs::GetInt(key, fallback); }
   static void SetPref(std::string_view key, int value) { dt::PlayerPrefs::SetInt(key, value); }
+  static int Coins() { return Pref(SavedKeys::Coin); }
 
   std::unique_ptr<dt::Harness> h_;
   HeardSounds* heard_ = nullptr;  // set by BootHearingSounds

@@ -51,8 +51,7 @@ TEST_F(AdsSceneTest, FirstStartShowsThePrivacyPopupOverTheHomeScreenUntilAccepte
   EXPECT_EQ(h().PrefString(std::string(SavedKeys::PolicyPopupApear)), "true");
   WaitForAds();
   EXPECT_FALSE(net().views.banner->activeInHierarchy()) << "no banner over the first-run screens";
-  gm().Play();
-  ASSERT_TRUE(h().StepUntil([&] { return gm().gameStatus == GameStaus::Gameplay; }, 5));
+  PlayUntilGameplay();
   h().Step(2);
   EXPECT_TRUE(net().views.banner->activeInHierarchy()) << "the bottom banner once the first level started";
 }

@@ -44,10 +44,8 @@ class FuelTest : public DayTest {
     return *s;
   }
   FuelStation_Trigger& trigger() { return *station().fuelStation_Trigger; }
-  PlayerController& player() { return *PlayerController::instance; }
   Collider& playerCollider() { return *player().collisionDetector->GetComponent<Collider>(); }
   float Fill() { return station().fuelFillImage ? float(station().fuelFillImage->fillAmount) : -1; }
-  int Coins() { return Pref(SavedKeys::Coin); }
 };
 }  // namespace
 
@@ -63,9 +61,7 @@ TEST_F(FuelTest, DrivingInRefuelsPaysAndEndsTheDay) {
   // Traffic is another feature's business; here it would only make the drive a gamble.
   for (Hurdle* hurdle : h().world().FindObjectsOfType<Hurdle>()) hurdle->gameObject().SetActive(false);
 
-  gm().Play();
-  h().StepSeconds(1.1);
-  ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  StartLevel();
   EXPECT_EQ(Label(LevelProgress::instance->fromLevelText[0]), "3") << "the bar's numbers are this level's";
 
   h().PressAt(Harness::CenterOf(gm().touchpad->gameObject()));
@@ -151,9 +147,7 @@ TEST_F(FuelTest, FillingRunsOnRealTimeAndOnlyOnce) {
 
 TEST_F(FuelTest, CrashDuringTheFillingWinsNothing) {
   BootFuelLevel(1000);
-  gm().Play();
-  h().StepSeconds(1.1);
-  ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+  StartLevel();
   station().Start_Fuelling();
   h().StepSeconds(1);
   gm().gameStatus = GameStaus::Fail;  // what a hurdle's crash sets
@@ -170,9 +164,7 @@ TEST_F(FuelTest, PauseDuringTheFillingStillWins) {
   for (double pausedFor : {1.0, 8.0}) {
     SCOPED_TRACE(pausedFor);
     BootFuelLevel(1000);
-    gm().Play();
-    h().StepSeconds(1.1);
-    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+    StartLevel();
     station().Start_Fuelling();
     h().StepSeconds(1);
     gm().PausePanelController(true);

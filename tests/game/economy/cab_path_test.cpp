@@ -12,9 +12,7 @@ TEST_F(ShopTest, AFreshPlayerGetsTheCabAsTheFirstGiftAndDrivesItOnTheThirdLevel)
   Boot();
   ASSERT_EQ(Pref(SavedKeys::LevelProgress), 1);
   auto winLevel = [&] {
-    gm().Play();
-    h().StepSeconds(1.1);
-    ASSERT_EQ(gm().gameStatus, GameStaus::Gameplay);
+    StartLevel();
     gm().StartCoroutine(gm().LevelWin(true, 3));
     h().StepSeconds(5);
   };

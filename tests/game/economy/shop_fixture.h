@@ -32,6 +32,5 @@ class ShopTest : public GameSceneTest {
   }
   CarShop& shop() { return *CarShop::instance; }
   BuyButtonAction& button(int i) { return *shop().ButtonOf(i); }
-  static int Coins() { return Pref(SavedKeys::Coin); }
 
 };

@@ -48,9 +48,7 @@ float Distance(const GameObject& a, const GameObject& b) {
 
 class DeliveryTest : public OrdersTest {
  protected:
-  PlayerController& player() { return *PlayerController::instance; }
   PassengerController& passenger(int i) { return *gm().passengers[size_t(i)]->GetComponent<PassengerController>(); }
-  int Coins() { return Pref(SavedKeys::Coin); }
 
   struct Order {
     PickUpTypes job = PickUpTypes::NONE;
