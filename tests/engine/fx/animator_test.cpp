@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/fx/Animator.h"
-#include "engine/scene/World.h"
+#include "fx_fixture.h"
 
 namespace dt {
 namespace {
 
-constexpr double kFrame = 0.1;
-
-struct AnimatorFixture : ::testing::Test {
-  AnimatorFixture() { Time::Reset(); }
-  World world;
+struct AnimatorFixture : test::FxWorld {
   Animator* anim = nullptr;
   float posed = -1;  // last normalized time handed to the "Open" motion
 
@@ -21,9 +16,6 @@ struct AnimatorFixture : ::testing::Test {
     anim->AddState("Open", 1.0f, false, [this](GameObject&, float t) { posed = t; });
     anim->AddState("Spin", 0.5f, true);
     anim->AddState("Reveal", 2.0f);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.RunFrame(kFrame);
   }
   AnimatorStateInfo Info() const { return anim->GetCurrentAnimatorStateInfo(0); }
 };

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Time.h"
 #include "engine/fx/Camera.h"
 #include "engine/fx/MeshRenderer.h"
-#include "engine/scene/World.h"
+#include "fx_fixture.h"
 
 namespace dt {
 namespace {
 
-struct CameraFixture : ::testing::Test {
-  CameraFixture() { Time::Reset(); }
-  World world;
+struct CameraFixture : test::FxWorld {
   Camera* Make(const char* name, float depth) {
     auto* c = world.CreateGameObject(name)->AddComponent<Camera>();
     c->depth = depth;

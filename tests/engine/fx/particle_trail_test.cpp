@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
-#include "engine/scene/World.h"
+#include "fx_fixture.h"
 
 namespace dt {
 namespace {
 
-constexpr double kFrame = 0.1;
-
-struct FxFixture : ::testing::Test {
-  FxFixture() { Time::Reset(); }
-  World world;
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.RunFrame(kFrame);
-  }
-};
+using test::kFrame;
+struct FxFixture : test::FxWorld {};
 
 TEST_F(FxFixture, NonLoopingSystemStopsAfterItsDurationAndParticlesLiveOut) {
   ParticleSystem* boom;
