@@ -23,6 +23,16 @@ struct Rgba {
   int r, g, b, a;
 };
 
+// A pixel of RGBA8 rows read back bottom-up; y up from the bottom row, like the UI.
+inline Rgba PixelAt(const std::vector<uint8_t>& pixels, int width, int height, int x, int y) {
+  if (x < 0 || y < 0 || x >= width || y >= height) {
+    ADD_FAILURE() << "pixel " << x << "," << y << " is outside the picture";
+    return {0, 0, 0, 0};
+  }
+  const size_t i = (size_t(y) * width + x) * 4;
+  return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
 class RenderTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 360, kHeight = 640;
@@ -68,15 +78,8 @@ class RenderTest : public ::testing::Test {
                         std::to_string(frame_++) + ".png");
     }
   }
-  // A pixel of the last frame; y up from the bottom row, like the UI.
-  Rgba At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
-      ADD_FAILURE() << "pixel " << x << "," << y << " is outside the picture";
-      return {0, 0, 0, 0};
-    }
-    const size_t i = (size_t(y) * width_ + x) * 4;
-    return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
-  }
+  // A pixel of the last frame.
+  Rgba At(int x, int y) const { return PixelAt(pixels_, width_, height_, x, y); }
   // How many pixels of a rectangle satisfy a predicate.
   template <class F>
   int Count(int x0, int y0, int x1, int y1, F&& pred) const {

@@ -56,14 +56,7 @@ class SceneRendererTest : public ::testing::Test {
     pixels_ = gfx::ReadPixelsRgba(0, 0, kWidth, kHeight);
     ASSERT_EQ(pixels_.size(), size_t(kWidth) * kHeight * 4);
   }
-  Rgba At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
-      ADD_FAILURE() << "pixel " << x << "," << y << " is outside the picture";
-      return {0, 0, 0, 0};
-    }
-    const size_t i = (size_t(y) * kWidth + x) * 4;
-    return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
-  }
+  Rgba At(int x, int y) const { return gfx::test::PixelAt(pixels_, kWidth, kHeight, x, y); }
   Rgba At(Vector2 p) const { return At(int(p.x), int(p.y)); }
   template <class F>
   int Count(const Rect& r, F&& pred) const {
