@@ -91,12 +91,6 @@ class DeliveryTest : public OrdersTest {
       for (auto& star : rating->starsFill) lit += star->activeSelf();
     return lit;
   }
-  static int ShownModel(const std::vector<Handle<GameObject>>& models) {
-    int shown = -1, count = 0;
-    for (size_t i = 0; i < models.size(); ++i)
-      if (models[i]->activeSelf()) shown = int(i), ++count;
-    return count == 1 ? shown : count == 0 ? -1 : -2;
-  }
   static int RatingIn(const LogCapture& log) {
     for (const auto& line : log.lines())
       if (line.text.rfind("Customer rating: ", 0) == 0) return std::stoi(line.text.substr(17));

@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/scene/World.h"
+#include "orders_fixture.h"
 #include "game/driving/PlayerController.h"
 #include "game/flow/GameManger.h"
 #include "game/orders/BoxCargo.h"
@@ -71,12 +72,6 @@ class LoadsTest : public ::testing::Test {
     manager->smokeParticleSystem->playOnAwake = false;
     for (int i = 0; i < pieces; ++i) world_.CreateGameObject("Piece" + std::to_string(i), &container->transform());
     return manager;
-  }
-  static int ShownModel(const std::vector<Handle<GameObject>>& models) {
-    int shown = -1, count = 0;
-    for (size_t i = 0; i < models.size(); ++i)
-      if (models[i]->activeSelf()) shown = int(i), ++count;
-    return count == 1 ? shown : count == 0 ? -1 : -2;
   }
 
   World world_;

@@ -25,6 +25,14 @@
 #include "game/orders/OrderMassageHandler.h"
 #include "game/scene/GameScene.h"
 
+// Which one of a load's models is on: its index, -1 for none, -2 for more than one.
+inline int ShownModel(const std::vector<dt::Handle<dt::GameObject>>& models) {
+  int shown = -1, count = 0;
+  for (size_t i = 0; i < models.size(); ++i)
+    if (models[i]->activeSelf()) shown = int(i), ++count;
+  return count == 1 ? shown : count == 0 ? -1 : -2;
+}
+
 class OrdersTest : public GameSceneTest {
  protected:
 
