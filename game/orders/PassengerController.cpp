@@ -109,19 +109,37 @@ Routine PassengerController::Pick_Controller(float stay) {
     SetBool(pickPointAnimator, "isReach", true);
     co_await PassengerMove(PickToCar, PickToStop);
   } else {
-    if (passengerModel && DropToStop) {
-      Transform& stop = DropToStop->transform();
-      dropPassengerModel = gameObject().world().Instantiate(*passengerModel, stop.position(), stop.rotation());
-      // The copy is rebuilt from the body's template, so the character made at start is added again.
-      if (dropPassengerModel && characterIndex_ >= 0 && characterIndex_ < int(gm->passengersCharacters.size()))
-        gameObject().world().Instantiate(gm->passengersCharacters[size_t(characterIndex_)].characterModel,
-                                         &dropPassengerModel->transform());
-    }
+    PlaceCustomerAtDropOff(*gm);
     SetBool(pickPointAnimator, "isReach", true);
     co_await WaitForSecondsRealtime(0.5f);
   }
   co_await WaitForSecondsRealtime(stay);
+  TakeAboard();
+  GuideToDropOff();
 
+  co_await WaitForSecondsRealtime(0.5f);
+  if (BreakLight* now = CurrentVehicleModel(); now && now->pickDropAnimator) {
+    now->pickDropAnimator->SetBool("Pick", false);
+    now->pickDropAnimator->SetBool("Drop", true);
+    co_await WaitForSecondsRealtime(0.5f);
+  }
+  if (GameManger::instance) Show(GameManger::instance->gameplayHandPoint, true);
+  if (PlayerController::instance) PlayerController::instance->isPlayerWait = Player::None;
+  isDropPoint = true;
+}
+
+void PassengerController::PlaceCustomerAtDropOff(const GameManger& gm) {
+  if (!passengerModel || !DropToStop) return;
+  Transform& stop = DropToStop->transform();
+  World& world = gameObject().world();
+  dropPassengerModel = world.Instantiate(*passengerModel, stop.position(), stop.rotation());
+  // The copy is rebuilt from the body's template, so the character made at start is added again.
+  if (dropPassengerModel && characterIndex_ >= 0 && characterIndex_ < int(gm.passengersCharacters.size()))
+    world.Instantiate(gm.passengersCharacters[size_t(characterIndex_)].characterModel,
+                      &dropPassengerModel->transform());
+}
+
+void PassengerController::TakeAboard() {
   if (!CurrentVehicleIsCar()) Show(ScooterBox(), true);
   SetBool(pickPointAnimator, "isReach", false);
   SetBool(animator, "walk", false);
@@ -140,8 +158,10 @@ Routine PassengerController::Pick_Controller(float stay) {
       if (box) box->ModelActivator(false);
     Show(ScooterBox(), true);
   }
+}
 
-  player = PlayerController::instance;
+void PassengerController::GuideToDropOff() {
+  PlayerController* player = PlayerController::instance;
   if (player && player->navmeshPathDraw) {
     player->navmeshPathDraw->destination = dropPosition;
     // The drop-off before this ride hid the line: every ride shows it again.
@@ -149,16 +169,6 @@ Routine PassengerController::Pick_Controller(float stay) {
   }
   Message("Reach Destination", 4);
   StartCoroutine(PassengerMassageController());
-
-  co_await WaitForSecondsRealtime(0.5f);
-  if (BreakLight* now = CurrentVehicleModel(); now && now->pickDropAnimator) {
-    now->pickDropAnimator->SetBool("Pick", false);
-    now->pickDropAnimator->SetBool("Drop", true);
-    co_await WaitForSecondsRealtime(0.5f);
-  }
-  if (GameManger::instance) Show(GameManger::instance->gameplayHandPoint, true);
-  if (PlayerController::instance) PlayerController::instance->isPlayerWait = Player::None;
-  isDropPoint = true;
 }
 
 // ---------------------------------------------------------------- drop-off
@@ -166,8 +176,7 @@ Routine PassengerController::Pick_Controller(float stay) {
 Routine PassengerController::Drop_Controller(float stay) {
   Debug::Log("Yes Drop");
   if (passengerState != Passenger::Drop) co_return;
-  PlayerController* player = PlayerController::instance;
-  if (player) {
+  if (PlayerController* player = PlayerController::instance) {
     player->isPlayerWait = Player::Waiting;
     if (player->navmeshPathDraw) player->navmeshPathDraw->gameObject().SetActive(false);
   }
@@ -183,12 +192,27 @@ Routine PassengerController::Drop_Controller(float stay) {
     co_await WaitForSecondsRealtime(2);
   }
   co_await WaitForSecondsRealtime(stay);
+  Unload();
+  AfterDropOff();
 
+  if (BreakLight* now = CurrentVehicleModel(); now && now->pickDropAnimator) {
+    Handle<Animator> pickDrop = now->pickDropAnimator;
+    co_await WaitForSecondsRealtime(2);
+    if (pickDrop) {
+      pickDrop->SetBool("Pick", false);
+      pickDrop->SetBool("Drop", true);
+    }
+  }
+
+  Rate();
+}
+
+void PassengerController::Unload() {
   SetBool(dropPointAnimator, "isReach", false);
   if (!CurrentVehicleIsCar()) Show(ScooterBox(), false);
   SetBool(animator, "walk", false);
   Show(dropPosition, false);
-  if ((player = PlayerController::instance)) {
+  if (PlayerController* player = PlayerController::instance) {
     player->playerState = Player::None;
     player->isPlayerWait = Player::None;
   }
@@ -204,7 +228,9 @@ Routine PassengerController::Drop_Controller(float stay) {
       dropBoxPoint->BoxActivator(true, 0.5f);
     }
   }
+}
 
+void PassengerController::AfterDropOff() {
   GameManger* gm = GameManger::instance;
   if (gm && gm->CheckRemainingPassanger()) {
     if (gm->touchpad) gm->touchpad->gameObject().SetActive(false);
@@ -213,17 +239,6 @@ Routine PassengerController::Drop_Controller(float stay) {
   } else if (PlayerController::instance) {
     Message(PlayerController::instance->findPassenger, 4);
   }
-
-  if (BreakLight* now = CurrentVehicleModel(); now && now->pickDropAnimator) {
-    Handle<Animator> pickDrop = now->pickDropAnimator;
-    co_await WaitForSecondsRealtime(2);
-    if (pickDrop) {
-      pickDrop->SetBool("Pick", false);
-      pickDrop->SetBool("Drop", true);
-    }
-  }
-
-  Rate();
 }
 
 void PassengerController::Rate() {

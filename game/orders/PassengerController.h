@@ -19,6 +19,7 @@ class PassengerBuilding;
 class FurnitureManager;
 class BoxCargo;
 class BreakLight;
+class GameManger;
 
 class PassengerController : public dt::Component {
  public:
@@ -71,6 +72,17 @@ class PassengerController : public dt::Component {
   void Get_VehiclePoints();
 
  private:
+  // The steps of the two sequences. A load's customer waits at the destination as a copy.
+  void PlaceCustomerAtDropOff(const GameManger& gm);
+  // The customer or the load aboard; the drop-off point shown.
+  void TakeAboard();
+  // The guide line to the drop-off, the prompt and the customer's lines.
+  void GuideToDropOff();
+  // The customer out or the load unloaded; the vehicle free again.
+  void Unload();
+  // The last customer stops the vehicle for the win; otherwise the prompt asks for the next one.
+  void AfterDropOff();
+
   int characterIndex_ = -1;  // the character made at start, repeated on the copy at the destination
   bool rated_ = false;       // this customer was rated
 };

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
-#include "game/driving/CarWheelRotate.h"
-#include "game/driving/MovementContoller.h"
 #include "game/driving/PlayerController.h"
 #include "game/economy/CoinSystem.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SoundManager.h"
+#include "game/orders/PassengerController.h"
 #include "game/progression/LevelProgress.h"
 
 using namespace dt;
@@ -49,20 +47,7 @@ void FuelStation::Start_Fuelling() {
 
 Routine FuelStation::FillingFuel() {
   // Read again after every wait: nothing of another object is kept across frames.
-  PlayerController* player = PlayerController::instance;
-  if (player) Show(player->fuelVehicleCanvas, false);
-  if (pickPointAnimator) pickPointAnimator->SetBool("isReach", true);
-  Show(fuelingCamera, true);
-  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
-
-  if (MovementContoller* movement = MovementContoller::instance) {
-    movement->_activeStopRoutine = nullptr;
-    if (movement->audioSource) movement->audioSource->Stop();
-    if (movement->carWheelRotate) movement->carWheelRotate->isRotate = false;
-  }
-  if (player) player->playerState = Player::Fuelling;
-  Trace::Event("refuel_start", {{"station", gameObject().name}, {"fuelTime", fuelTime}});
-
+  BeginFilling();
   Show(fuelFillParent, true);
   if (fuelFillImage) fuelFillImage->fillAmount = 0;
   // Real time, so that the filling goes on whatever the time scale.
@@ -74,30 +59,10 @@ Routine FuelStation::FillingFuel() {
   }
   if (fuelFillImage) fuelFillImage->fillAmount = 1;
   _activeFillRoutine = nullptr;
-  player = PlayerController::instance;
-
-  // The price of the vehicle type in use; the last matching record counts.
-  if (GameManger* gm = GameManger::instance)
-    for (const auto& data : gm->vehicleData)
-      if (data.vehicleType == gm->currentVehicle) fuelCutAmount = data.fuelingCost;
-
-  if (player) {
-    if (player->fuelCutAmountDisplay) player->fuelCutAmountDisplay->text = Format("-${0}", fuelCutAmount);
-    player->StartCoroutine(player->DisplayMassage(Format("Paid: {0} ", fuelCutAmount), 3.0f));
-    Show(player->fuelDeductionCanvas, true);
-  }
-  if (CoinSystem::instance) CoinSystem::instance->removeCoin(fuelCutAmount, "fuel");
-  Trace::Event("refuel_paid", {{"amount", fuelCutAmount}});
+  PayForFuel();
 
   co_await WaitForSecondsRealtime(1);
-
-  player = PlayerController::instance;
-  if (player) Show(player->fuelDeductionCanvas, false);
-  for (auto& c : confeti) Show(c, true);
-  if (LevelProgress* progress = LevelProgress::instance)
-    for (auto& bar : progress->fillBar)
-      if (bar) bar->fillAmount = 1;
-  if (pickPointAnimator) pickPointAnimator->SetBool("isReach", false);
+  CelebrateFilled();
   // A pause at this moment holds the win back until the game resumes (or the scene goes).
   Handle<GameManger> gm(GameManger::instance);
   if (gm && gm->gameStatus == GameStaus::Pause)
@@ -109,6 +74,41 @@ Routine FuelStation::FillingFuel() {
     co_return;
   }
   gm->StartCoroutine(gm->LevelWin(true, 1));
+}
+
+void FuelStation::BeginFilling() {
+  PlayerController* player = PlayerController::instance;
+  if (player) Show(player->fuelVehicleCanvas, false);
+  if (pickPointAnimator) pickPointAnimator->SetBool("isReach", true);
+  Show(fuelingCamera, true);
+  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+  HoldVehicleMotion();
+  if (player) player->playerState = Player::Fuelling;
+  Trace::Event("refuel_start", {{"station", gameObject().name}, {"fuelTime", fuelTime}});
+}
+
+void FuelStation::PayForFuel() {
+  // The price of the vehicle type in use; the last matching record counts.
+  if (GameManger* gm = GameManger::instance)
+    for (const auto& data : gm->vehicleData)
+      if (data.vehicleType == gm->currentVehicle) fuelCutAmount = data.fuelingCost;
+
+  if (PlayerController* player = PlayerController::instance) {
+    if (player->fuelCutAmountDisplay) player->fuelCutAmountDisplay->text = Format("-${0}", fuelCutAmount);
+    player->StartCoroutine(player->DisplayMassage(Format("Paid: {0} ", fuelCutAmount), 3.0f));
+    Show(player->fuelDeductionCanvas, true);
+  }
+  if (CoinSystem::instance) CoinSystem::instance->removeCoin(fuelCutAmount, "fuel");
+  Trace::Event("refuel_paid", {{"amount", fuelCutAmount}});
+}
+
+void FuelStation::CelebrateFilled() {
+  if (PlayerController* player = PlayerController::instance) Show(player->fuelDeductionCanvas, false);
+  for (auto& c : confeti) Show(c, true);
+  if (LevelProgress* progress = LevelProgress::instance)
+    for (auto& bar : progress->fillBar)
+      if (bar) bar->fillAmount = 1;
+  if (pickPointAnimator) pickPointAnimator->SetBool("isReach", false);
 }
 
 void FuelStation_Trigger::Start() {

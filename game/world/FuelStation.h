@@ -37,6 +37,13 @@ class FuelStation : public dt::Component {
   dt::Routine FillingFuel();
   // Takes the fuel bar above the vehicle from the player controller.
   void GetFuelUI();
+
+ private:
+  // The steps of FillingFuel: the vehicle stands for the filling; the price taken and shown; the
+  // bar full with confetti.
+  void BeginFilling();
+  void PayForFuel();
+  void CelebrateFilled();
 };
 
 // The station's trigger volume. Reacts to the vehicle ("Player") only while it carries nothing and
