@@ -210,7 +210,8 @@ void ApplovinMaxConfigs::LoadPool(const UnitPool& pool) {
 bool ApplovinMaxConfigs::PoolAvailable(const UnitPool& pool) const {
   AdNetwork* sdk = AdNetwork::instance;
   const std::vector<std::string>& units = this->*pool.units;
-  return sdk && std::any_of(units.begin(), units.end(), [sdk, &pool](const std::string& u) { return (sdk->*pool.ready)(u); });
+  return sdk && std::any_of(units.begin(), units.end(),
+                            [sdk, &pool](const std::string& u) { return (sdk->*pool.ready)(u); });
 }
 
 int ApplovinMaxConfigs::FirstReady(const UnitPool& pool) {

@@ -32,7 +32,8 @@ Routine PuffThenShow(const Component& owner, Names names, Models& models, Handle
   co_await WaitForSecondsRealtime(delay);
   int index = chosen();
   if (index < 0 || index >= int(models.size())) {
-    Debug::LogError(Format("{0} '{1}' has no {2} model {3}", names.component, owner.gameObject().name, names.model, index));
+    Debug::LogError(
+        Format("{0} '{1}' has no {2} model {3}", names.component, owner.gameObject().name, names.model, index));
     co_return;
   }
   if (models[size_t(index)]) models[size_t(index)]->SetActive(flag);
