@@ -26,8 +26,6 @@ using namespace scene_style;
 namespace ads_scene {
 namespace {
 
-const Color kDim{0, 0, 0, 0.6f};
-
 enum class Emblem { Boat, Cupcake, Plane };
 
 // A sponsor's picture: a white emblem on a disc shaded in the sponsor's colour.
@@ -70,30 +68,10 @@ const std::vector<house_ads::Sponsor>& Sponsors() {
   return sponsors;
 }
 
-Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 48,
-            Color color = kWhite) {
-  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, color);
-}
-
-Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 44) {
-  return ui.AddButton(parent, std::move(name), rect, std::move(text), nullptr, kButton, size);
-}
-
-template <class Fn>
-Button* Bind(Button* button, const Object* owner, Fn fn) {
-  if (button) button->onClick.AddListener(owner, fn);
-  return button;
-}
-
-GameObject* Hidden(GameObject* go) {
-  go->SetActive(false);
-  return go;
-}
-
 // A dimmer over the whole screen with a card in the middle; returns the dimmer (the panel to show).
 GameObject* Popup(UiBuilder& ui, UiParent parent, const std::string& name, Vector2 cardSize, Image** card) {
   GameObject* dimmer = &ui.AddPanel(parent, name, kDim)->gameObject();
-  *card = ui.AddImage(dimmer, "Card", UiRect::Centered({0, 0}, cardSize), nullptr, Color::Hex("#1B2838F5"));
+  *card = ui.AddImage(dimmer, "Card", UiRect::Centered({0, 0}, cardSize), nullptr, WithAlpha(kInk, 0xF5));
   return dimmer;
 }
 
@@ -104,36 +82,38 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
   Handle<house_ads::AdNetwork> network(&net);
 
   // Bottom banner and medium rectangle: small sponsor cards, hidden until the network shows them.
-  Image* banner = ui.AddImage(canvas, "Banner", UiRect::BottomBand(150), nullptr, Color::Hex("#1B2838"));
+  Image* banner = ui.AddImage(canvas, "Banner", UiRect::BottomBand(150), nullptr, kPanelSolid);
   v.banner = Hidden(&banner->gameObject());
   v.bannerBackground = banner;
   ui.AddImage(banner, "Art", UiRect::At(anchor::Left, {20, 0}, {120, 120}), Sponsors()[0].art);
-  Label(ui, banner, "Title", UiRect::Fill(170, 70, 200, 10), Sponsors()[0].title, 44);
-  Label(ui, banner, "Tagline", UiRect::Fill(170, 10, 200, 75), Sponsors()[0].tagline, 30, Color::Hex("#D6E4F0"));
-  Label(ui, banner, "AdTag", UiRect::At(anchor::TopLeft, {4, -4}, {60, 34}), "Ad", 26, kButton);
-  EnsureTouchArea(ui, *Bind(Btn(ui, banner, "Install", UiRect::At(anchor::Right, {-20, 0}, {170, 100}), "PLAY", 36), &net,
-                             [network] {
-                               if (network) network->ClickBanner(house_ads::AdFormat::Banner);
-                             }));
+  Label(ui, banner, "Title", UiRect::Fill(170, 70, 200, 10), Sponsors()[0].title, {font::kControl});
+  Label(ui, banner, "Tagline", UiRect::Fill(170, 10, 200, 75), Sponsors()[0].tagline, {font::kTiny, kPale});
+  Label(ui, banner, "AdTag", UiRect::At(anchor::TopLeft, {4, -4}, {60, 34}), "Ad", {font::kAdMark, kButton});
+  Bind(Btn(ui, banner, "Install", UiRect::At(anchor::Right, {-20, 0}, {170, 100}), "PLAY",
+           Sized(kSmallButton, font::kNote)),
+       &net, [network] {
+         if (network) network->ClickBanner(house_ads::AdFormat::Banner);
+       });
 
   Image* mrec = ui.AddImage(canvas, "MediumRectangle", UiRect::At(anchor::Top, {0, -60}, {600, 500}), nullptr,
-                            Color::Hex("#0E1621F2"));
+                            WithAlpha(kNight, 0xF2));
   v.mrec = Hidden(&mrec->gameObject());
   ui.AddImage(mrec, "Art", UiRect::At(anchor::Top, {0, -40}, {260, 260}), Sponsors()[1].art);
-  Label(ui, mrec, "Title", UiRect::At(anchor::Top, {0, -310}, {560, 70}), Sponsors()[1].title, 50);
-  Label(ui, mrec, "AdTag", UiRect::At(anchor::TopLeft, {8, -8}, {60, 34}), "Ad", 26, kButton);
-  EnsureTouchArea(ui, *Bind(Btn(ui, mrec, "Install", UiRect::At(anchor::Bottom, {0, 30}, {300, 90}), "PLAY FREE", 36), &net,
-                             [network] {
-                               if (network) network->ClickBanner(house_ads::AdFormat::MRec);
-                             }));
+  Label(ui, mrec, "Title", UiRect::At(anchor::Top, {0, -310}, {560, 70}), Sponsors()[1].title, {font::kBodyLarge});
+  Label(ui, mrec, "AdTag", UiRect::At(anchor::TopLeft, {8, -8}, {60, 34}), "Ad", {font::kAdMark, kButton});
+  Bind(Btn(ui, mrec, "Install", UiRect::At(anchor::Bottom, {0, 30}, {300, 90}), "PLAY FREE",
+           Sized(kSmallButton, font::kNote)),
+       &net, [network] {
+         if (network) network->ClickBanner(house_ads::AdFormat::MRec);
+       });
 
   // No-internet panel: the game stands still behind it until the connection is back.
   Image* card = nullptr;
   GameObject* offline = Popup(ui, canvas, "NoInternetPanel", {900, 700}, &card);
   facade.noInternet = Hidden(offline);
-  Label(ui, card, "Title", UiRect::At(anchor::Top, {0, -60}, {820, 100}), "NO INTERNET", 72);
+  Label(ui, card, "Title", UiRect::At(anchor::Top, {0, -60}, {820, 100}), "NO INTERNET", {font::kHeadline});
   Label(ui, card, "Body", UiRect::At(anchor::Center, {0, 40}, {800, 200}),
-        "Check your connection.\nThe game goes on as soon as it is back.", 40);
+        "Check your connection.\nThe game goes on as soon as it is back.", {font::kCaption});
   Handle<AdsHandler> facadeHandle(&facade);
   Bind(Btn(ui, card, "CloseButton", UiRect::At(anchor::Bottom, {0, 60}, {420, 140}), "CLOSE"), &facade,
        [facadeHandle] {
@@ -143,43 +123,48 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
   // Privacy popup, once on a first start where the country has no consent form of its own.
   GameObject* privacy = Popup(ui, canvas, "PrivacyPolicyPopup", {940, 960}, &card);
   facade.privacyPolicy = Hidden(privacy);
-  Label(ui, card, "Title", UiRect::At(anchor::Top, {0, -60}, {860, 100}), "YOUR PRIVACY", 72);
+  Label(ui, card, "Title", UiRect::At(anchor::Top, {0, -60}, {860, 100}), "YOUR PRIVACY", {font::kHeadline});
   Label(ui, card, "Body", UiRect::At(anchor::Center, {0, 80}, {840, 360}),
         "Delivery Town is free because it shows ads.\nOur ad partner uses your device's ad id\nto choose them. "
         "Read how we handle\nyour data in our privacy policy.",
-        38);
-  Bind(Btn(ui, card, "PolicyButton", UiRect::At(anchor::Bottom, {0, 230}, {560, 140}), "PRIVACY POLICY", 40),
+        {font::kSmall});
+  Bind(Btn(ui, card, "PolicyButton", UiRect::At(anchor::Bottom, {0, 230}, {560, 140}), "PRIVACY POLICY",
+           Sized(kPrimaryButton, font::kCaption)),
        &facade, [facadeHandle] {
          if (facadeHandle) facadeHandle->Openprivacypolicy();
        });
-  Bind(Btn(ui, card, "AcceptButton", UiRect::At(anchor::Bottom, {0, 60}, {560, 140}), "ACCEPT", 52), &facade,
-       [facadeHandle] {
+  Bind(Btn(ui, card, "AcceptButton", UiRect::At(anchor::Bottom, {0, 60}, {560, 140}), "ACCEPT",
+           Sized(kPrimaryButton, font::kEmphasis)),
+       &facade, [facadeHandle] {
          if (facadeHandle) facadeHandle->BtnEvent_AcceptPrivacyPolicy();
        });
 
   // Test mode: one control that asks for an interstitial.
-  Button* testButton = Btn(ui, canvas, "TestAdsButton", UiRect::At(anchor::Left, {20, 300}, {200, 100}), "TEST AD", 34);
+  Button* testButton = Btn(ui, canvas, "TestAdsButton", UiRect::At(anchor::Left, {20, 300}, {200, 100}), "TEST AD",
+                           Sized(kPrimaryButton, font::kTag));
   facade.testBtnToggle = Hidden(&testButton->gameObject());
   Bind(testButton, &facade, [facadeHandle] {
     if (facadeHandle) facadeHandle->ForceInter();
   });
 
   // The full-screen ad, on top of everything: a sponsor card, a countdown and a late close button.
-  GameObject* screen = &ui.AddPanel(canvas, "FullscreenAd", Color::Hex("#0E1621"))->gameObject();
+  GameObject* screen = &ui.AddPanel(canvas, "FullscreenAd", kNight)->gameObject();
   v.fullScreen = Hidden(screen);
-  Label(ui, screen, "AdTag", UiRect::At(anchor::TopLeft, {30, -40}, {200, 70}), "Sponsored", 36, kButton);
-  v.countdown = Label(ui, screen, "Countdown", UiRect::At(anchor::Top, {0, -170}, {900, 80}), "", 44);
+  Label(ui, screen, "AdTag", UiRect::At(anchor::TopLeft, {30, -40}, {200, 70}), "Sponsored", {font::kNote, kButton});
+  v.countdown = Label(ui, screen, "Countdown", UiRect::At(anchor::Top, {0, -170}, {900, 80}), "", {font::kControl});
   v.art = ui.AddImage(screen, "Art", UiRect::Centered({0, 300}, {620, 620}), Sponsors()[0].art);
-  v.title = Label(ui, screen, "Title", UiRect::Centered({0, -80}, {1000, 120}), Sponsors()[0].title, 96);
-  v.tagline = Label(ui, screen, "Tagline", UiRect::Centered({0, -190}, {1000, 80}), Sponsors()[0].tagline, 48,
-                    Color::Hex("#D6E4F0"));
-  Label(ui, screen, "From", UiRect::Centered({0, -270}, {1000, 60}), "from the makers of Delivery Town", 34,
-        Color::Hex("#95A5A6"));
-  Bind(Btn(ui, screen, "PlayButton", UiRect::At(anchor::Bottom, {0, 300}, {620, 170}), "PLAY FREE", 60), &net,
-       [network] {
+  v.title = Label(ui, screen, "Title", UiRect::Centered({0, -80}, {1000, 120}), Sponsors()[0].title, {font::kHero});
+  v.tagline = Label(ui, screen, "Tagline", UiRect::Centered({0, -190}, {1000, 80}), Sponsors()[0].tagline,
+                    {font::kBody, kPale});
+  Label(ui, screen, "From", UiRect::Centered({0, -270}, {1000, 60}), "from the makers of Delivery Town",
+        {font::kTag, kGray});
+  Bind(Btn(ui, screen, "PlayButton", UiRect::At(anchor::Bottom, {0, 300}, {620, 170}), "PLAY FREE",
+           Sized(kPrimaryButton, font::kNumber)),
+       &net, [network] {
          if (network) network->ClickFullscreen();
        });
-  Button* close = Btn(ui, screen, "CloseButton", UiRect::At(anchor::TopRight, {-30, -30}, {300, 140}), "CLOSE", 40);
+  Button* close = Btn(ui, screen, "CloseButton", UiRect::At(anchor::TopRight, {-30, -30}, {300, 140}), "CLOSE",
+                      Sized(kPrimaryButton, font::kCaption));
   v.closeButton = Hidden(&close->gameObject());
   v.closeLabel = UiBuilder::LabelOf(*close);
   Bind(close, &net, [network] {

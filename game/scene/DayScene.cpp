@@ -31,11 +31,6 @@ using namespace scene_style;
 namespace day_scene {
 namespace {
 
-const Color kCard = Color::Hex("#243447");
-const Color kDayMuted = Color::Hex("#9FB0C3");
-const Color kGreen = Color::Hex("#2ECC71");
-const Color kFuel = Color::Hex("#F39C12");
-
 // ---- pictures drawn in code
 
 float Smooth(float d, float px) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); }  // coverage of d <= 0
@@ -98,13 +93,13 @@ SpritePtr CurrentDisc() {
     Color c = Over(Color{0, 0, 0, 0}, kButton, Smooth(CircleD(u, v, 0.5f, 0.5f, 0.48f), kPx));
     // A triangle pointing right, from three half-planes.
     float d = std::max({0.36f - u, (u - 0.36f) * 0.5f + std::abs(v - 0.5f) - 0.2f});
-    return Over(c, Color::Hex("#1B2838"), Smooth(d, kPx));
+    return Over(c, kInk, Smooth(d, kPx));
   });
   return s;
 }
 
 SpritePtr FuelToCome() {
-  static SpritePtr s = FuelPump("day_fuel", Color::Hex("#3A4B5E"), kDayMuted, Color::Hex("#3A4B5E"));
+  static SpritePtr s = FuelPump("day_fuel", kTrack, kQuiet, kTrack);
   return s;
 }
 SpritePtr FuelNow() {
@@ -112,21 +107,16 @@ SpritePtr FuelNow() {
   return s;
 }
 SpritePtr FuelSign() {
-  static SpritePtr s = FuelPump("fuel_sign", Color{0, 0, 0, 0}, kFuel, Color::Hex("#FFFFFF"));
+  static SpritePtr s = FuelPump("fuel_sign", kClear, kFuel, kWhite);
   return s;
 }
 SpritePtr VehicleSign() {
-  static SpritePtr s = FuelPump("fuel_vehicle_sign", Color::Hex("#1B2838D0"), kFuel, kWhite);
+  static SpritePtr s = FuelPump("fuel_vehicle_sign", WithAlpha(kInk, 0xD0), kFuel, kWhite);
   return s;
 }
 SpritePtr Ring() {
   static SpritePtr s = Sprite::FromShape("day_ring", SpriteShape::Ring, Vector2(96, 96), 0.12f);
   return s;
-}
-
-Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size,
-            Color color = kWhite, TextAnchor align = TextAnchor::MiddleCenter) {
-  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, color, align);
 }
 
 // ---- the day bar
@@ -161,7 +151,7 @@ Prefab IndicatorTemplate() {
     ui.MakeElement(&root, UiRect::At(anchor::Center, {0, 0}, {kIndicator, kIndicator}));
     auto* indicator = root.AddComponent<Level_Indicator>();
     // Frame and picture are siblings: the bar hides the frame of the fuel level and shows its picture.
-    indicator->outline = ui.AddImage(&root, "Outline", UiRect::Fill(), Ring(), Color::Hex("#5C6F84"));
+    indicator->outline = ui.AddImage(&root, "Outline", UiRect::Fill(), Ring(), kRim);
     Image* fill = ui.AddImage(&root, "Fill", UiRect::Fill(4, 4, 4, 4), nullptr, kWhite);
     fill->preserveAspect = true;
     fill->gameObject().SetActive(false);
@@ -178,7 +168,7 @@ Prefab IndicatorTemplate() {
 Text* DayBadge(UiBuilder& ui, UiParent parent, const char* name, Vector2 at, Color color, Color ink) {
   Image* disc = ui.AddImage(parent, name, UiRect::At(anchor::Center, at, {84, 84}),
                             Sprite::FromShape("day_badge", SpriteShape::Circle, Vector2(96, 96)), color);
-  return Label(ui, disc, "Number", UiRect::Fill(), "1", 42, ink);
+  return Label(ui, disc, "Number", UiRect::Fill(), "1", {font::kName, ink});
 }
 
 void BuildDayBar(const SceneContext& ctx) {
@@ -197,23 +187,25 @@ void BuildDayBar(const SceneContext& ctx) {
   Image* panel = ui.AddImage(menu, "DayBar", UiRect::At(anchor::Top, {0, -290}, {660, 236}),
                              Sprite::FromShape("day_panel", SpriteShape::RoundedRectangle, Vector2(660, 236), 0.18f),
                              kPanel);
-  bar->dayDisplay = Label(ui, panel, "Title", UiRect::TopBand(60, 10), "DAY 1", 48, kButton);
+  bar->dayDisplay = Label(ui, panel, "Title", UiRect::TopBand(60, 10), "DAY 1", {font::kBody, kButton});
   GameObject* row = &ui.AddEmpty(panel, "Track", UiRect::At(anchor::Center, {0, 4}, {660, 100}))->gameObject();
   // The line the indicators sit on, from today's badge to tomorrow's.
-  ui.AddImage(row, "Line", UiRect::At(anchor::Center, {0, 0}, {540, 8}), nullptr, Color::Hex("#3A4B5E"));
+  ui.AddImage(row, "Line", UiRect::At(anchor::Center, {0, 0}, {540, 8}), nullptr, kTrack);
   bar->fromText = DayBadge(ui, row, "From", {-282, 0}, kButton, kInk);
   // Tomorrow's badge is the dim one: white on slate (5.4:1), where dark ink would not read.
-  bar->toText = DayBadge(ui, row, "To", {282, 0}, Color::Hex("#4A5A6B"), kWhite);
+  bar->toText = DayBadge(ui, row, "To", {282, 0}, kDimBadge, kWhite);
   GameObject* indicators = &ui.AddEmpty(row, "Indicators", UiRect::At(anchor::Center, {0, 0}, {460, 100}))->gameObject();
   indicators->AddComponent<IndicatorRow>();
   bar->lvlIndicatorContainer = indicators;
 
   GameObject* rides = &ui.AddEmpty(panel, "Rides", UiRect::BottomBand(56, 10))->gameObject();
   ui.AddImage(rides, "Icon", UiRect::At(anchor::Center, {-250, 0}, {48, 48}), scene_assets::Picture("icon_ride"));
-  Label(ui, rides, "Text", UiRect::At(anchor::Center, {24, 0}, {480, 56}), "Deliver orders, then refuel", 36, kSoft);
+  Label(ui, rides, "Text", UiRect::At(anchor::Center, {24, 0}, {480, 56}), "Deliver orders, then refuel",
+        {font::kNote, kSoft});
   GameObject* refuel = &ui.AddEmpty(panel, "Refuel", UiRect::BottomBand(56, 10))->gameObject();
   ui.AddImage(refuel, "Icon", UiRect::At(anchor::Center, {-230, 0}, {52, 52}), FuelSign());
-  Label(ui, refuel, "Text", UiRect::At(anchor::Center, {24, 0}, {440, 56}), "Refuel to end the day!", 36, kFuel);
+  Label(ui, refuel, "Text", UiRect::At(anchor::Center, {24, 0}, {440, 56}), "Refuel to end the day!",
+        {font::kNote, kFuel});
   refuel->SetActive(false);
   bar->ridesStuff = {rides};
   bar->refuelingStuff = {refuel};
@@ -226,8 +218,9 @@ Text* StatRow(UiBuilder& ui, UiParent parent, const char* name, float y, SpriteP
   Image* card = ui.AddImage(parent, name, UiRect::At(anchor::Center, {0, y}, {760, 150}),
                             Sprite::FromShape("day_card", SpriteShape::RoundedRectangle, Vector2(760, 150), 0.2f), kCard);
   ui.AddImage(card, "Icon", UiRect::At(anchor::Left, {30, 0}, {100, 100}), std::move(icon), kWhite)->preserveAspect = true;
-  Label(ui, card, "Caption", UiRect::Fill(160, 0, 300, 0), caption, 46, kDayMuted, TextAnchor::MiddleLeft);
-  return Label(ui, card, "Value", UiRect::Fill(400, 0, 40, 0), "0", 60, valueColor, TextAnchor::MiddleRight);
+  Label(ui, card, "Caption", UiRect::Fill(160, 0, 300, 0), caption, {font::kLead, kQuiet, TextAnchor::MiddleLeft});
+  return Label(ui, card, "Value", UiRect::Fill(400, 0, 40, 0), "0",
+               {font::kNumber, valueColor, TextAnchor::MiddleRight});
 }
 
 void BuildDaySummary(const SceneContext& ctx) {
@@ -242,22 +235,23 @@ void BuildDaySummary(const SceneContext& ctx) {
   gm.totalFuelDislpay.clear();
   gm.totalIncomeDislpay.clear();
 
-  Label(ui, panel, "Title", UiRect::TopBand(140, 220), "DAY COMPLETE", 84, kButton);
+  Label(ui, panel, "Title", UiRect::TopBand(140, 220), "DAY COMPLETE", {font::kBanner, kButton});
   Image* badge = ui.AddImage(panel, "DayBadge", UiRect::At(anchor::Center, {0, 430}, {260, 260}),
                              Sprite::FromShape("day_badge", SpriteShape::Circle, Vector2(96, 96)), kButton);
-  Label(ui, badge, "Caption", UiRect::TopBand(60, 40), "DAY", 44, Color::Hex("#1B2838"));
-  gm.totalDayDislpay.emplace_back(Label(ui, badge, "Number", UiRect::Fill(0, 20, 0, 60), "1", 110, Color::Hex("#1B2838")));
+  Label(ui, badge, "Caption", UiRect::TopBand(60, 40), "DAY", {font::kControl, kInk});
+  gm.totalDayDislpay.emplace_back(Label(ui, badge, "Number", UiRect::Fill(0, 20, 0, 60), "1", {font::kGiant, kInk}));
 
   gm.totalRidesDislpay.emplace_back(StatRow(ui, panel, "Rides", 150, scene_assets::Picture("icon_ride"), "RIDES", kWhite));
   gm.totalFuelDislpay.emplace_back(StatRow(ui, panel, "Fuel", -20, FuelSign(), "FUEL", kFuel));
   gm.totalIncomeDislpay.emplace_back(
       StatRow(ui, panel, "Income", -190, scene_assets::Picture("coin", SpriteShape::Circle), "INCOME", kButton));
-  Label(ui, panel, "Note", UiRect::At(anchor::Center, {0, -330}, {900, 70}), "Daily costs: -100 coins", 36, kDayMuted);
+  Label(ui, panel, "Note", UiRect::At(anchor::Center, {0, -330}, {900, 70}), "Daily costs: -100 coins",
+        {font::kNote, kQuiet});
 
   GameManger* g = &gm;
-  Button* next = ui.AddButton(panel, "NextDayButton", UiRect::At(anchor::Bottom, {0, 260}, {560, 170}), "NEXT DAY",
-                              nullptr, kButton, 52);
-  next->onClick.AddListener(g, [g] { g->NextDay(); });
+  Button* next = Btn(ui, panel, "NextDayButton", UiRect::At(anchor::Bottom, {0, 260}, {560, 170}), "NEXT DAY",
+                     Sized(kPrimaryButton, font::kEmphasis));
+  Bind(next, g, [g] { g->NextDay(); });
   panel->SetActive(false);
 }
 

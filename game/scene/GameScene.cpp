@@ -249,7 +249,7 @@ void SoundSwitches(UiBuilder& ui, GameObject* parent, float y) {
   } rows[] = {{"SoundSwitch", "SOUND", false}, {"VibrationSwitch", "VIBRATION", true}};
   for (int i = 0; i < 2; ++i) {
     Button* b = Btn(ui, parent, rows[i].object, UiRect::At(anchor::Center, {0, y - float(i) * 190}, {620, 160}), "",
-                    ButtonStyle{kSwitch, {font::kBody, kWhite}});
+                    ButtonStyle{kSwitch, {font::kBody}});
     auto* look = b->gameObject().AddComponent<SwitchLabel>();
     look->label = UiBuilder::LabelOf(*b);
     look->vibration = rows[i].vibration;
@@ -293,7 +293,7 @@ void BuildReviveOffer(UiBuilder& ui, GameManger& gm, GameObject* fail) {
   Label(ui, adTag, "Text", UiRect::Fill(), "AD", {font::kMicro, kButton});
   Bind(revive, g, [g] { g->ReviveByRewardAD(); });
   Bind(Btn(ui, offer, "NoThanksButton", UiRect::At(anchor::Bottom, {0, 240}, {460, 140}), "NO, THANKS",
-           ButtonStyle{kVeil, {font::kCaption, kWhite}}),
+           ButtonStyle{kVeil, {font::kCaption}}),
        g, [g] { g->ShutDownRivive(); });
 }
 

@@ -32,8 +32,6 @@ using namespace scene_style;
 namespace onboarding_scene {
 namespace {
 
-const Color kSolid = Color::Hex("#1B2838");
-
 SpritePtr HandPicture() { return scene_assets::Picture("hand", SpriteShape::Circle); }
 
 // A pointing hand that bobs towards what it points at, in real time, so it also moves on a frozen
@@ -58,10 +56,6 @@ Image* Hand(UiBuilder& ui, UiParent parent, const char* name, UiRect rect, Vecto
   Bob(hand->gameObject(), bobDirection);
   hand->gameObject().SetActive(false);
   return hand;
-}
-
-Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 48) {
-  return ui.AddButton(parent, std::move(name), rect, std::move(text), nullptr, kButton, size);
 }
 
 // ---- tutorial
@@ -109,11 +103,10 @@ void BuildTutorial(const SceneContext& ctx) {
   }
 
   // "Accept" prompt above the highlighted card, drawn over the fade.
-  Image* atd = ui.AddImage(&ctx.canvas, "AcceptOrderMessage", UiRect::At(anchor::Top, {0, -400}, {860, 120}), nullptr,
-                           Color::Hex("#F5B942"));
+  Image* atd =
+      ui.AddImage(&ctx.canvas, "AcceptOrderMessage", UiRect::At(anchor::Top, {0, -400}, {860, 120}), nullptr, kButton);
   atd->raycastTarget = false;
-  ui.AddLabel(atd, "Text", UiRect::Fill(20, 0, 20, 0), "Tap ACCEPT to take your first order", 46,
-              Color::Hex("#1B2838"));
+  Label(ui, atd, "Text", UiRect::Fill(20, 0, 20, 0), "Tap ACCEPT to take your first order", {font::kLead, kInk});
   tc->ATD_message = &atd->gameObject();
   atd->gameObject().SetActive(false);
 
@@ -180,19 +173,20 @@ void BuildName(const SceneContext& ctx) {
   // The order board carries a badge with the player's name: the orders are theirs to choose.
   auto* board = ctx.world.FindObjectOfType<OrderMassageHandler>();
   if (GameObject* holder = board ? board->om_Parent.Get() : nullptr) {
-    Image* badge = ui.AddImage(holder, "NameBadge", UiRect::At(anchor::Top, {0, -24}, {460, 80}), nullptr,
-                               Color::Hex("#2C3E50"));
+    Image* badge = ui.AddImage(holder, "NameBadge", UiRect::At(anchor::Top, {0, -24}, {460, 80}), nullptr, kSlate);
     badge->raycastTarget = false;
     Image* icon = ui.AddImage(badge, "Icon", UiRect::At(anchor::Left, {16, 0}, {60, 60}), PersonPicture());
     icon->raycastTarget = false;
-    Text* name = ui.AddLabel(badge, "Name", UiRect::Fill(90, 0, 16, 0), "", 42, kWhite, TextAnchor::MiddleLeft);
+    Text* name =
+        Label(ui, badge, "Name", UiRect::Fill(90, 0, 16, 0), "", {font::kName, kWhite, TextAnchor::MiddleLeft});
     name->richText = true;
     gm.userNameDisplay.emplace_back(name);
   }
   // The win screen congratulates the player by name.
   if (GameObject* win = gm.levelWinPanel) {
-    ui.AddLabel(win, "WellDone", UiRect::TopBand(70, 480), "Well done,", 44, kSoft);
-    gm.userNameDisplay.emplace_back(ui.AddLabel(win, "PlayerName", UiRect::TopBand(90, 550), "", 64, kButton));
+    Label(ui, win, "WellDone", UiRect::TopBand(70, 480), "Well done,", {font::kControl, kSoft});
+    gm.userNameDisplay.emplace_back(
+        Label(ui, win, "PlayerName", UiRect::TopBand(90, 550), "", {font::kSubtitle, kButton}));
   }
 
   // The name panel: a title, the field made with the panel, the result line and the confirm button.
@@ -202,17 +196,19 @@ void BuildName(const SceneContext& ctx) {
     return;
   }
   // Opaque: nothing of the home screen or the tutorial shows through while the name is asked for.
-  if (auto* img = panel->GetComponent<Image>()) img->color = kSolid;
-  ui.AddLabel(panel, "Title", UiRect::At(anchor::Center, {0, 420}, {900, 120}), "WELCOME, DRIVER!", 80, kButton);
-  ui.AddLabel(panel, "Question", UiRect::At(anchor::Center, {0, 280}, {900, 90}), "What should the customers call you?",
-              42, kWhite);
+  if (auto* img = panel->GetComponent<Image>()) img->color = kPanelSolid;
+  Label(ui, panel, "Title", UiRect::At(anchor::Center, {0, 420}, {900, 120}), "WELCOME, DRIVER!",
+        {font::kTitle, kButton});
+  Label(ui, panel, "Question", UiRect::At(anchor::Center, {0, 280}, {900, 90}), "What should the customers call you?",
+        {font::kName});
   if (Text* result = gm.validationText) {
     result->color = kButton;
     result->gameObject().SetActive(false);
   }
   WelcomeScreenHandler* welcome = gm.GetComponent<WelcomeScreenHandler>();
-  Button* confirm = Btn(ui, panel, "ConfirmButton", UiRect::At(anchor::Center, {0, -220}, {520, 160}), "OK");
-  confirm->onClick.AddListener(users, [users, welcome] {
+  Button* confirm = Btn(ui, panel, "ConfirmButton", UiRect::At(anchor::Center, {0, -220}, {520, 160}), "OK",
+                        Sized(kPrimaryButton, font::kBody));
+  Bind(confirm, users, [users, welcome] {
     users->RegisterName();
     // A name just taken opens the welcome panel, once.
     if (welcome && PlayerPrefs::HasKey(SavedKeys::UserName) && PlayerPrefs::GetInt(SavedKeys::WelcomeScreen) == 0)
@@ -220,17 +216,18 @@ void BuildName(const SceneContext& ctx) {
   });
 
   // The welcome panel, over the name panel's place.
-  Image* wp = ui.AddPanel(&ctx.canvas, "WelcomePanel", kSolid);
+  Image* wp = ui.AddPanel(&ctx.canvas, "WelcomePanel", kPanelSolid);
   GameObject* welcomePanel = &wp->gameObject();
-  ui.AddLabel(wp, "Title", UiRect::At(anchor::Center, {0, 520}, {900, 120}), "WELCOME TO TOWN,", 64, kWhite);
+  Label(ui, wp, "Title", UiRect::At(anchor::Center, {0, 520}, {900, 120}), "WELCOME TO TOWN,", {font::kSubtitle});
   gm.userNameDisplay.emplace_back(
-      ui.AddLabel(wp, "PlayerName", UiRect::At(anchor::Center, {0, 410}, {900, 110}), "", 80, kButton));
-  ui.AddLabel(wp, "Body", UiRect::At(anchor::Center, {0, 130}, {880, 360}),
-              "Take orders from the board,\nhold the pad to drive,\npick up your customer\nand drop them off.\n\n"
-              "Mind the traffic!",
-              46, kWhite);
+      Label(ui, wp, "PlayerName", UiRect::At(anchor::Center, {0, 410}, {900, 110}), "", {font::kTitle, kButton}));
+  Label(ui, wp, "Body", UiRect::At(anchor::Center, {0, 130}, {880, 360}),
+        "Take orders from the board,\nhold the pad to drive,\npick up your customer\nand drop them off.\n\n"
+        "Mind the traffic!",
+        {font::kLead});
   Handle<GameObject> wpHandle(welcomePanel);
-  Btn(ui, wp, "StartButton", UiRect::At(anchor::Center, {0, -300}, {520, 160}), "LET'S GO")
+  Btn(ui, wp, "StartButton", UiRect::At(anchor::Center, {0, -300}, {520, 160}), "LET'S GO",
+      Sized(kPrimaryButton, font::kBody))
       ->onClick.AddListener(users, [wpHandle] {
         if (wpHandle) wpHandle->SetActive(false);
       });
@@ -273,9 +270,9 @@ void BuildWinCelebration(const SceneContext& ctx) {
   // The win screen's quiet way back to driving, held back for two seconds of game time.
   if (GameObject* win = gm.levelWinPanel) {
     GameManger* g = &gm;
-    Button* keep = ui.AddButton(win, "KeepDrivingButton", UiRect::At(anchor::Bottom, {0, 90}, {420, 110}),
-                                "KEEP DRIVING", nullptr, Color::Hex("#3498DB"), 38);
-    keep->onClick.AddListener(g, [g] { g->ContinueMission(); });
+    Button* keep = Btn(ui, win, "KeepDrivingButton", UiRect::At(anchor::Bottom, {0, 90}, {420, 110}), "KEEP DRIVING",
+                       Sized(Filled(kPrimaryButton, kBlue), font::kSmall));
+    Bind(keep, g, [g] { g->ContinueMission(); });
     auto* hold = win->AddComponent<WinAnimHandler>();
     hold->onThanksBtn = &keep->gameObject();
   }
@@ -291,9 +288,9 @@ SpritePtr GiftPicture() {
     float lx = (u - 0.36f) / 0.16f, ly = (v - 0.86f) / 0.1f, rx = (u - 0.64f) / 0.16f, ry = ly;
     bool bow = (lx * lx + ly * ly < 1 || rx * rx + ry * ry < 1) && v >= 0.76f;
     bool ribbon = std::abs(u - 0.5f) < 0.07f && v < 0.76f;
-    if (ribbon || bow) return Color::Hex("#F5B942");
+    if (ribbon || bow) return kButton;
     if (lid) return Color::Hex("#C0392B");
-    if (box) return Color::Hex("#E74C3C");
+    if (box) return kRed;
     return Color{1, 1, 1, 0};
   });
   return pic;
@@ -345,16 +342,18 @@ struct OfferWidgets {
 OfferWidgets Offer(UiBuilder& ui, UiParent parent, const char* name, float x, const char* caption, const char* claimText,
                    Color cardColor) {
   Image* card = ui.AddImage(parent, name, UiRect::At(anchor::Center, {x, -70}, {440, 660}), nullptr, cardColor);
-  ui.AddLabel(card, "Caption", UiRect::TopBand(60, 24), caption, 38, kSoft);
+  Label(ui, card, "Caption", UiRect::TopBand(60, 24), caption, {font::kSmall, kSoft});
   OfferWidgets w{};
-  w.day = ui.AddLabel(card, "Day", UiRect::TopBand(80, 84), "DAY 1", 60, kWhite);
+  w.day = Label(ui, card, "Day", UiRect::TopBand(80, 84), "DAY 1", {font::kNumber});
   w.logo = ui.AddImage(card, "Logo", UiRect::At(anchor::Center, {0, 60}, {220, 220}));
   w.logo->preserveAspect = true;
   w.logo->raycastTarget = false;
-  w.amount = ui.AddLabel(card, "Amount", UiRect::At(anchor::Center, {0, -100}, {400, 90}), "0", 64, kButton);
-  w.claim = Btn(ui, card, "ClaimButton", UiRect::At(anchor::Bottom, {0, 30}, {360, 150}), claimText, 44);
-  Image* mark = ui.AddImage(card, "Claimed", UiRect::Fill(), nullptr, Color::Hex("#000000A0"));
-  ui.AddLabel(mark, "Text", UiRect::Fill(), "CLAIMED", 72, Color::Hex("#58D68D"));
+  w.amount =
+      Label(ui, card, "Amount", UiRect::At(anchor::Center, {0, -100}, {400, 90}), "0", {font::kSubtitle, kButton});
+  w.claim = Btn(ui, card, "ClaimButton", UiRect::At(anchor::Bottom, {0, 30}, {360, 150}), claimText,
+                Sized(kPrimaryButton, font::kControl));
+  Image* mark = ui.AddImage(card, "Claimed", UiRect::Fill(), nullptr, kShade);
+  Label(ui, mark, "Text", UiRect::Fill(), "CLAIMED", {font::kHeadline, kClaimed});
   w.claimed = &mark->gameObject();
   w.claimed->SetActive(false);
   return w;
@@ -363,11 +362,11 @@ OfferWidgets Offer(UiBuilder& ui, UiParent parent, const char* name, float x, co
 void BuildDailyReward(const SceneContext& ctx) {
   GameManger& gm = ctx.gm;
   UiBuilder ui(ctx.world);
-  Image* bg = ui.AddPanel(&ctx.canvas, "DailyRewardPanel", Color::Hex("#0E1621E6"));
+  Image* bg = ui.AddPanel(&ctx.canvas, "DailyRewardPanel", WithAlpha(kNight, 0xE6));
   GameObject* panel = &bg->gameObject();
-  Image* frame = ui.AddImage(bg, "Frame", UiRect::At(anchor::Center, {0, 0}, {1000, 1000}), nullptr, kSolid);
-  ui.AddLabel(frame, "Title", UiRect::TopBand(120, 40), "DAILY REWARD", 76, kButton);
-  ui.AddLabel(frame, "Subtitle", UiRect::TopBand(60, 150), "Come back every day for more!", 40, kSoft);
+  Image* frame = ui.AddImage(bg, "Frame", UiRect::At(anchor::Center, {0, 0}, {1000, 1000}), nullptr, kPanelSolid);
+  Label(ui, frame, "Title", UiRect::TopBand(120, 40), "DAILY REWARD", {font::kDisplay, kButton});
+  Label(ui, frame, "Subtitle", UiRect::TopBand(60, 150), "Come back every day for more!", {font::kCaption, kSoft});
 
   panel->SetActive(false);  // so that the reward's Start waits for the first showing
   auto* reward = panel->AddComponent<CustomDailyReward>();
@@ -375,9 +374,9 @@ void BuildDailyReward(const SceneContext& ctx) {
     reward->data.push_back({d.day, static_cast<RewardType>(static_cast<int>(d.reward)), d.coinAmount});
   reward->coinSprite = scene_assets::Picture("coin", SpriteShape::Circle);
 
-  OfferWidgets today = Offer(ui, frame, "Today", -235, "TODAY", "CLAIM", Color::Hex("#2C3E50"));
+  OfferWidgets today = Offer(ui, frame, "Today", -235, "TODAY", "CLAIM", kSlate);
   // Tomorrow's reward now is paid with a rewarded ad: the control says so.
-  OfferWidgets next = Offer(ui, frame, "Tomorrow", 235, "TOMORROW", "WATCH AD", Color::Hex("#243447"));
+  OfferWidgets next = Offer(ui, frame, "Tomorrow", 235, "TOMORROW", "WATCH AD", kCard);
   AddAdBadge(ui, *next.claim);
   reward->displayCurrentDay = {today.day};
   reward->displayNextDay = {next.day};
@@ -389,27 +388,26 @@ void BuildDailyReward(const SceneContext& ctx) {
   reward->claim2Btn = next.claim;
   reward->claimedb1 = today.claimed;
   reward->claimedb2 = next.claimed;
-  today.claim->onClick.AddListener(reward, [reward] { reward->ClaimCurrentReward(); });
-  next.claim->onClick.AddListener(reward, [reward] { reward->ClaimByRewardBtn2(); });
+  Bind(today.claim, reward, [reward] { reward->ClaimCurrentReward(); });
+  Bind(next.claim, reward, [reward] { reward->ClaimByRewardBtn2(); });
 
   Handle<GameObject> panelHandle(panel);
-  Btn(ui, frame, "CloseButton", UiRect::At(anchor::TopRight, {-16, -16}, {140, 140}), "X", 56)
+  Btn(ui, frame, "CloseButton", UiRect::At(anchor::TopRight, {-16, -16}, {140, 140}), "X",
+      Sized(kPrimaryButton, font::kStrong))
       ->onClick.AddListener(reward, [panelHandle] {
         if (panelHandle) panelHandle->SetActive(false);
       });
 
   // The home screen's way in: a present in the corner opposite the garage.
   if (GameObject* menu = gm.menuPanel) {
-    Button* open = ui.AddButton(menu, "DailyRewardButton", UiRect::At(anchor::BottomRight, {-40, 220}, {200, 170}), "",
-                                nullptr, kButton);
+    Button* open = Btn(ui, menu, "DailyRewardButton", UiRect::At(anchor::BottomRight, {-40, 220}, {200, 170}), "DAILY",
+                       Sized(kPrimaryButton, font::kSmall));
     Image* icon = ui.AddImage(open, "Icon", UiRect::At(anchor::Top, {0, -10}, {100, 100}), GiftPicture());
     icon->raycastTarget = false;
     if (Text* label = UiBuilder::LabelOf(*open)) {
       UiRect::BottomBand(60, 8).ApplyTo(*label->GetComponent<RectTransform>());
-      label->text = "DAILY";
-      label->fontSize = 38;
     }
-    open->onClick.AddListener(reward, [panelHandle] {
+    Bind(open, reward, [panelHandle] {
       if (panelHandle) panelHandle->SetActive(true);
     });
     // Hidden during the first level, with the other extras of the home screen.

@@ -89,17 +89,11 @@ const CardLook& Look() {
   return look;
 }
 
-Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size, Color color,
-            TextAnchor align = TextAnchor::MiddleLeft) {
-  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, color, align);
-}
-
 template <class Fn>
 GameObject* CardButton(UiBuilder& ui, UiParent parent, const char* name, UiRect rect, const char* text, Color color,
                        const OrderButton* owner, Fn fn, Color labelColor = kInk) {
-  Button* button = ui.AddButton(parent, name, rect, text, nullptr, color, 40, labelColor);
-  button->onClick.AddListener(owner, fn);
-  return &button->gameObject();
+  return &Bind(Btn(ui, parent, name, rect, text, ButtonStyle{color, {font::kCaption, labelColor}}), owner, fn)
+              ->gameObject();
 }
 
 // One order card. Everything but the root sits under the cover, so the reveal shows the card whole.
@@ -135,18 +129,20 @@ Prefab CardTemplate() {
     // Name and job sit on a light plate and the order kind on a dark chip, so they read on the
     // white, purple and gold cards alike.
     card->passengerImage = ui.AddImage(cover, "Portrait", UiRect::At(anchor::Left, {24, 0}, {170, 170}));
-    Image* plate = ui.AddImage(cover, "InfoPlate", UiRect::At(anchor::TopLeft, {206, -22}, {290, 160}), nullptr,
-                               Color::Hex("#FFFFFFEB"));
+    Image* plate =
+        ui.AddImage(cover, "InfoPlate", UiRect::At(anchor::TopLeft, {206, -22}, {290, 160}), nullptr, kPlate);
     plate->raycastTarget = false;
-    card->nameDisplay = Label(ui, plate, "Name", UiRect::At(anchor::TopLeft, {14, -8}, {270, 74}), "", 46, kInk);
-    card->displayOrderInfo = Label(ui, plate, "Job", UiRect::At(anchor::TopLeft, {14, -84}, {270, 64}), "", 40, kInk);
+    card->nameDisplay = Label(ui, plate, "Name", UiRect::At(anchor::TopLeft, {14, -8}, {270, 74}), "",
+                              {font::kLead, kInk, TextAnchor::MiddleLeft});
+    card->displayOrderInfo = Label(ui, plate, "Job", UiRect::At(anchor::TopLeft, {14, -84}, {270, 64}), "",
+                                   {font::kCaption, kInk, TextAnchor::MiddleLeft});
     Image* chip = ui.AddImage(cover, "OrderTypeChip", UiRect::At(anchor::BottomLeft, {206, 24}, {220, 74}), nullptr, kChip);
     chip->raycastTarget = false;
-    card->orderTypeDisplay = Label(ui, chip, "OrderType", UiRect::Fill(), "", 38, kWhite, TextAnchor::MiddleCenter);
+    card->orderTypeDisplay = Label(ui, chip, "OrderType", UiRect::Fill(), "", {font::kSmall});
     card->pickUpImage = ui.AddImage(cover, "JobPicture", UiRect::At(anchor::Center, {70, 20}, {100, 100}));
     Image* price = ui.AddImage(cover, "PriceCover", UiRect::At(anchor::TopRight, {-150, -20}, {210, 80}), look.normalPriceCover);
     card->priceCover = price;
-    card->displayPrice = Label(ui, price, "Price", UiRect::Fill(), "0", 46, kWhite, TextAnchor::MiddleCenter);
+    card->displayPrice = Label(ui, price, "Price", UiRect::Fill(), "0", {font::kLead});
     Image* banner = ui.AddImage(cover, "Banner", UiRect::At(anchor::TopLeft, {8, 8}, {150, 44}), look.vipBanner);
     card->banner = banner;
     banner->gameObject().SetActive(false);
@@ -157,21 +153,20 @@ Prefab CardTemplate() {
     card->rewardedAcceptBtn = CardButton(ui, cover, "AdAcceptButton", accept, "WATCH AD", kButton, card,
                                          [card] { card->Action(); });
     card->rewardedAcceptBtn->SetActive(false);
-    card->rewardedChangeCarBtn = CardButton(ui, cover, "ChangeVehicleButton", accept, "SWITCH VEHICLE",
-                                            Color::Hex("#2471A3"), card, [card] { card->RewardedChangeVehicleAction(); },
-                                            kWhite);
+    card->rewardedChangeCarBtn = CardButton(
+        ui, cover, "ChangeVehicleButton", accept, "SWITCH VEHICLE", kSwitchBlue, card,
+        [card] { card->RewardedChangeVehicleAction(); }, kWhite);
     card->rewardedChangeCarBtn->SetActive(false);
     for (GameObject* ad : {card->rewardedAcceptBtn.Get(), card->rewardedChangeCarBtn.Get()})
       AddAdBadge(ui, *ad->GetComponent<Button>());
-    Button* decline = ui.AddButton(cover, "DeclineButton", UiRect::At(anchor::TopRight, {-18, -18}, {84, 84}), "X", nullptr,
-                                   kStop, 40, kWhite);
-    decline->onClick.AddListener(card, [card] { card->Decline(); });
-    EnsureTouchArea(ui, *decline);
+    Button* decline =
+        Btn(ui, cover, "DeclineButton", UiRect::At(anchor::TopRight, {-18, -18}, {84, 84}), "X", kDeclineButton);
+    Bind(decline, card, [card] { card->Decline(); });
 
     Image* need = ui.AddImage(cover, "NeedVehicle", UiRect::At(anchor::Center, {40, -100}, {300, 60}), nullptr,
-                              Color::Hex("#A93226F2"));
+                              WithAlpha(kStop, 0xF2));
     card->needVehicle = &need->gameObject();
-    card->requiredVehicleText = Label(ui, need, "Vehicle", UiRect::Fill(), "", 30, kWhite, TextAnchor::MiddleCenter);
+    card->requiredVehicleText = Label(ui, need, "Vehicle", UiRect::Fill(), "", {font::kTiny});
     need->gameObject().SetActive(false);
 
     Image* hand = ui.AddImage(cover, "Hand", UiRect::At(anchor::BottomRight, {-60, -40}, {110, 110}),
@@ -217,9 +212,9 @@ void BuildBoard(World& world, GameManger& gm, OrderMassageHandler& board, const 
   container->AddComponent<CardStack>();
   board.om_Container = container;
   OrderMassageHandler* handler = &board;
-  Button* refresh = ui.AddButton(panel, "RefreshButton", UiRect::At(anchor::Bottom, {0, 20}, {460, 140}), "NEW ORDERS",
-                                 nullptr, kButton, 44, kInk);
-  refresh->onClick.AddListener(handler, [handler] { handler->RefreshButton(); });
+  Button* refresh = Btn(ui, panel, "RefreshButton", UiRect::At(anchor::Bottom, {0, 20}, {460, 140}), "NEW ORDERS",
+                        ButtonStyle{kButton, {font::kControl, kInk}});
+  Bind(refresh, handler, [handler] { handler->RefreshButton(); });
 
   // The corner buttons of the home screen go while the player chooses an order.
   if (GameObject* menu = gm.menuPanel)
@@ -231,22 +226,21 @@ void BuildLevelProgress(World& world, GameManger& gm, LevelProgress& progress) {
   UiBuilder ui(world);
   if (GameObject* gameplay = gm.gameplayPanel) {
     GameObject* bar = &ui.AddImage(gameplay, "LevelProgress", UiRect::At(anchor::Top, {0, -250}, {620, 70}), nullptr,
-                                   Color::Hex("#1B2838D9"))
+                                   WithAlpha(kInk, 0xD9))
                            ->gameObject();
-    progress.fillBar.emplace_back(ui.AddFillBar(bar, "Fill", UiRect::Fill(90, 16, 90, 16), Color::Hex("#F5B942")));
+    progress.fillBar.emplace_back(ui.AddFillBar(bar, "Fill", UiRect::Fill(90, 16, 90, 16), kButton));
     progress.fromLevelText.emplace_back(
-        Label(ui, bar, "From", UiRect::At(anchor::Left, {10, 0}, {70, 60}), "1", 44, kWhite, TextAnchor::MiddleCenter));
+        Label(ui, bar, "From", UiRect::At(anchor::Left, {10, 0}, {70, 60}), "1", {font::kControl}));
     progress.toLevelText.emplace_back(
-        Label(ui, bar, "To", UiRect::At(anchor::Right, {-10, 0}, {70, 60}), "2", 44, kWhite, TextAnchor::MiddleCenter));
+        Label(ui, bar, "To", UiRect::At(anchor::Right, {-10, 0}, {70, 60}), "2", {font::kControl}));
   }
   if (GameObject* win = gm.levelWinPanel)
     if (Transform* title = win->transform().Find("Title")) progress.winLevel = title->gameObject().GetComponent<Text>();
   if (GameObject* fail = gm.levelFailPanel)
-    progress.failLevel =
-        Label(ui, fail, "LevelTitle", UiRect::TopBand(90, 190), "Level 1", 56, kWhite, TextAnchor::MiddleCenter);
+    progress.failLevel = Label(ui, fail, "LevelTitle", UiRect::TopBand(90, 190), "Level 1", {font::kStrong});
   if (GameObject* menu = gm.menuPanel)
-    progress.otherMenuLevelText.emplace_back(Label(ui, menu, "LevelNumber", UiRect::At(anchor::Top, {0, -190}, {500, 90}),
-                                                   "Level 1", 60, kWhite, TextAnchor::MiddleCenter));
+    progress.otherMenuLevelText.emplace_back(
+        Label(ui, menu, "LevelNumber", UiRect::At(anchor::Top, {0, -190}, {500, 90}), "Level 1", {font::kNumber}));
 }
 
 // The customer's stars: a popup at the top of the screen, over the HUD and the win screen that may
@@ -259,8 +253,7 @@ void BuildRating(World& world, GameManger& gm) {
   }
   UiBuilder ui(world);
   auto* rating = world.CreateGameObject("CustomerRating")->AddComponent<CustomerRating>();
-  Image* popup = ui.AddImage(canvas, "RatingPopup", UiRect::At(anchor::Top, {0, -330}, {620, 150}), nullptr,
-                             Color::Hex("#1B2838E6"));
+  Image* popup = ui.AddImage(canvas, "RatingPopup", UiRect::At(anchor::Top, {0, -330}, {620, 150}), nullptr, kPanel);
   auto* anim = popup->gameObject().AddComponent<Animator>();
   anim->updateMode = Animator::UpdateMode::UnscaledTime;
   anim->AddState("Open", 0.2f, false, [](GameObject& go, float t) { go.transform().localScale = Vector3(0.8f + 0.2f * t); });
@@ -270,9 +263,9 @@ void BuildRating(World& world, GameManger& gm) {
   SpritePtr star = Sprite::FromShape("star", SpriteShape::Star, Vector2(128, 128));
   for (int i = 0; i < 5; ++i) {
     UiRect at = UiRect::At(anchor::Left, {30 + 115.0f * float(i), 0}, {100, 100});
-    ui.AddImage(popup, "Star" + std::to_string(i), at, star, Color::Hex("#FFFFFF40"));
+    ui.AddImage(popup, "Star" + std::to_string(i), at, star, WithAlpha(kWhite, 0x40));
     rating->starsFill.emplace_back(
-        &ui.AddImage(popup, "StarFill" + std::to_string(i), at, star, Color::Hex("#F5B942"))->gameObject());
+        &ui.AddImage(popup, "StarFill" + std::to_string(i), at, star, kButton)->gameObject());
   }
   rating->dataHolder = &popup->gameObject();
 }

@@ -32,6 +32,7 @@ inline const dt::Color kInk = dt::Color::Hex("#1B2838");      // dark text on li
 inline const dt::Color kButton = dt::Color::Hex("#F5B942");   // the yellow of buttons and highlights
 inline const dt::Color kMuted = dt::Color::Hex("#4D5B69");    // secondary dark text on white
 inline const dt::Color kSoft = dt::Color::Hex("#C5CCD3");     // secondary light text on the panel
+inline const dt::Color kQuiet = dt::Color::Hex("#9FB0C3");    // captions and notes on a card
 inline const dt::Color kPale = dt::Color::Hex("#D6E4F0");     // a subtitle or tagline on a dark panel
 inline const dt::Color kGray = dt::Color::Hex("#95A5A6");     // a quiet control, a small print line
 inline const dt::Color kGo = dt::Color::Hex("#196F3D");       // green of free actions
@@ -67,6 +68,9 @@ inline const dt::Color kClear{0, 0, 0, 0};
 inline const dt::Color kDim{0, 0, 0, 0.6f};                   // a dimmer over the screen
 inline const dt::Color kShade = dt::Color::Hex("#000000A0");  // over a card already used
 inline const dt::Color kVeil{1, 1, 1, 0.12f};                 // a light control on a dark panel
+inline const dt::Color kLocked{0, 0, 0, 0.45f};               // over a vehicle not bought yet
+inline const dt::Color kGhost{1, 1, 1, 0.5f};                 // the outline of a gift still filling
+inline const dt::Color kConfetti{1, 0.9f, 0.3f, 0.35f};       // paper stars behind a title
 
 // The text pairs of the palette: text colour, background, and whether only large text (3:1) uses
 // it. A translucent background counts as laid over black and over white, whichever reads worse.
@@ -113,6 +117,7 @@ inline constexpr int kStrong = 56;     // strong counters and primary controls
 inline constexpr int kNumber = 60;     // numbers that matter, the level's name
 inline constexpr int kSubtitle = 64;   // second-rank titles, the big controls
 inline constexpr int kHeadline = 72;   // headlines and amounts
+inline constexpr int kDisplay = 76;    // the daily reward's title
 inline constexpr int kTitle = 80;      // a panel's title
 inline constexpr int kBanner = 84;     // the day's end
 inline constexpr int kCountdown = 90;  // the revive countdown, the game's name

@@ -34,13 +34,6 @@ using namespace scene_style;
 namespace shop_scene {
 namespace {
 
-const Color kPanelSolid = Color::Hex("#1B2838");
-const Color kGreen = Color::Hex("#2ECC71");
-const Color kBlue = Color::Hex("#3498DB");
-const Color kDeepBlue = Color::Hex("#1F4E79");  // under white and yellow labels
-const Color kRed = Color::Hex("#E74C3C");
-const Color kClear{0, 0, 0, 0};
-
 // The garage sits far below the town, so its camera never sees the streets.
 const Vector3 kGaragePosition{0, -400, 0};
 // The gift podium, in the same cellar, out of the garage camera's view.
@@ -215,7 +208,7 @@ SpritePtr GiftSprite(const char* name, bool outline) {
       float ring = std::fabs(all) - 0.02f;
       return Color{1, 1, 1, Edge(ring)};
     }
-    Color paper = Color::Hex("#E74C3C"), band = Color::Hex("#F5B942");
+    Color paper = kRed, band = kButton;
     bool onRibbon = ribbon < 0 || bowL < 0 || bowR < 0;
     Color c = onRibbon ? band : paper;
     c.a = Edge(all);
@@ -300,7 +293,7 @@ Garage BuildGarage(World& world) {
   auto* camera = cam->AddComponent<Camera>();
   camera->depth = 10;  // over the town's cameras while the garage is open
   camera->fieldOfView = 55;
-  camera->backgroundColor = Color::Hex("#1B2838");
+  camera->backgroundColor = kPanelSolid;
   g.root->SetActive(false);
   return g;
 }
@@ -330,26 +323,6 @@ GameObject* BuildGiftView(World& world, GameManger& gm) {
   return view;
 }
 
-// ---- UI helpers
-
-Text* Label(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, int size = 44,
-            Color color = kWhite) {
-  return ui.AddLabel(parent, std::move(name), rect, std::move(text), size, color);
-}
-
-template <class Fn>
-Button* Btn(UiBuilder& ui, UiParent parent, std::string name, UiRect rect, std::string text, Color color,
-            const Object* owner, Fn fn, int size = 44) {
-  Button* b = ui.AddButton(parent, std::move(name), rect, std::move(text), nullptr, color, size);
-  b->onClick.AddListener(owner, fn);
-  return b;
-}
-
-GameObject* Hidden(GameObject* go) {
-  go->SetActive(false);
-  return go;
-}
-
 // The vehicle button: picture, price tag, lock over it, selection frame, tutorial hand.
 Prefab ButtonTemplate() {
   static const SpritePtr lock = LockSprite(), frame = SelectSprite();
@@ -358,12 +331,12 @@ Prefab ButtonTemplate() {
     UiBuilder ui(root.world());
     ui.MakeElement(&root, UiRect::At(anchor::TopLeft, {0, 0}, {kTile, kTile}));
     auto* bg = root.AddComponent<Image>();
-    bg->color = Color::Hex("#2C3E50");
+    bg->color = kSlate;
     bg->sprite = Sprite::FromShape("shop_tile", SpriteShape::RoundedRectangle, {kTile, kTile}, 0.12f);
     auto* button = root.AddComponent<Button>();
     button->targetGraphic = bg;
     auto* action = root.AddComponent<BuyButtonAction>();
-    button->onClick.AddListener(action, [action] { action->OnSlection(); });
+    Bind(button, action, [action] { action->OnSlection(); });
 
     Image* logo = ui.AddImage(&root, "Logo", UiRect::Fill(14, 50, 14, 14));
     logo->preserveAspect = true;
@@ -374,11 +347,11 @@ Prefab ButtonTemplate() {
     action->selectImage = Hidden(&select->gameObject());
 
     // The lock covers the whole tile: pressing a locked vehicle is pressing its lock.
-    Image* lockCover = ui.AddImage(&root, "Lock", UiRect::Fill(), nullptr, Color{0, 0, 0, 0.45f});
+    Image* lockCover = ui.AddImage(&root, "Lock", UiRect::Fill(), nullptr, kLocked);
     auto* lockButton = lockCover->gameObject().AddComponent<Button>();
     lockButton->targetGraphic = lockCover;
     // Viewing first, so the speed label shows this vehicle too; then the buy controls.
-    lockButton->onClick.AddListener(action, [action] {
+    Bind(lockButton, action, [action] {
       action->OnSlection();
       action->UnlockSelect();
     });
@@ -386,9 +359,9 @@ Prefab ButtonTemplate() {
     lockIcon->raycastTarget = false;
     action->lockButton = &lockCover->gameObject();
 
-    Image* tag = ui.AddImage(&root, "PriceTag", UiRect::BottomBand(48, 4), nullptr, Color{0, 0, 0, 0.6f});
+    Image* tag = ui.AddImage(&root, "PriceTag", UiRect::BottomBand(48, 4), nullptr, kDim);
     tag->raycastTarget = false;
-    Text* price = ui.AddLabel(tag, "Price", UiRect::Fill(), "", 34, kButton);
+    Text* price = Label(ui, tag, "Price", UiRect::Fill(), "", {font::kTag, kButton});
     action->priceTag = price;
 
     Image* pointer = ui.AddImage(&root, "Hand", UiRect::At(anchor::BottomRight, {20, -30}, {100, 100}), hand);
@@ -422,25 +395,25 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
 
   // Top bar: back, title, balance.
   Image* top = ui.AddImage(panel, "TopBar", UiRect::TopBand(170), nullptr, kPanelSolid);
-  Btn(ui, top, "BackButton", UiRect::At(anchor::Left, {24, 0}, {210, 140}), "BACK", kButton, s,
-      [s] { s->GarageController(false); });
-  Label(ui, top, "Title", UiRect::At(anchor::Center, {0, 0}, {500, 120}), "GARAGE", 72, kButton);
+  Bind(Btn(ui, top, "BackButton", UiRect::At(anchor::Left, {24, 0}, {210, 140}), "BACK", kPrimaryButton), s,
+       [s] { s->GarageController(false); });
+  Label(ui, top, "Title", UiRect::At(anchor::Center, {0, 0}, {500, 120}), "GARAGE", {font::kHeadline, kButton});
   Image* coins = ui.AddImage(top, "Coins", UiRect::At(anchor::Right, {-30, 0}, {300, 100}),
                              Sprite::FromShape("coin_pill", SpriteShape::RoundedRectangle, Vector2(300, 100), 0.5f), kPanel);
   Image* coinIcon = ui.AddImage(coins, "Icon", UiRect::At(anchor::Left, {10, 0}, {76, 76}),
                                 scene_assets::Picture("coin", SpriteShape::Circle), kWhite);
   coinIcon->raycastTarget = false;
   coinIcon->preserveAspect = true;
-  if (CoinSystem* c = Find<CoinSystem>(world)) c->coinText.emplace_back(Label(ui, coins, "Amount", UiRect::Fill(90, 0, 10, 0), "0", 52));
+  if (CoinSystem* c = Find<CoinSystem>(world))
+    c->coinText.emplace_back(Label(ui, coins, "Amount", UiRect::Fill(90, 0, 10, 0), "0", {font::kEmphasis}));
 
   // Everything below the turntable's window is solid, so nothing of the home screen shows through.
   ui.AddImage(panel, "Backdrop", UiRect::BottomBand(1140), nullptr, kPanelSolid);
   // Below the turntable: speed, upgrade and the price of a locked vehicle.
   Image* info = ui.AddImage(panel, "Info", UiRect::At(anchor::Bottom, {0, 900}, {1040, 230}), nullptr, kPanel);
-  shop.carSpeedDisplayText = Label(ui, info, "Speed", UiRect::At(anchor::TopLeft, {30, -20}, {560, 70}), "Speed: 0kmh", 48);
-  shop.carSpeedDisplayText->alignment = TextAnchor::MiddleLeft;
-  Image* barBack = ui.AddImage(info, "SpeedBar", UiRect::At(anchor::TopLeft, {30, -110}, {580, 44}), nullptr,
-                               Color::Hex("#0E1621"));
+  shop.carSpeedDisplayText = Label(ui, info, "Speed", UiRect::At(anchor::TopLeft, {30, -20}, {560, 70}), "Speed: 0kmh",
+                                   {font::kBody, kWhite, TextAnchor::MiddleLeft});
+  Image* barBack = ui.AddImage(info, "SpeedBar", UiRect::At(anchor::TopLeft, {30, -110}, {580, 44}), nullptr, kNight);
   Image* barFill = ui.AddFillBar(barBack, "Fill", UiRect::Fill(4, 4, 4, 4), kButton);
   auto* bar = info->gameObject().AddComponent<SpeedBar>();
   bar->fill = barFill;
@@ -449,23 +422,29 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
                                  scene_assets::Picture("coin", SpriteShape::Circle));
   priceCoin->raycastTarget = false;
   shop.vehicleCostIcon = Hidden(&priceCoin->gameObject());
-  shop.vehicleCostDispaly = Label(ui, info, "Price", UiRect::At(anchor::BottomLeft, {96, 14}, {494, 60}), "", 44, kButton);
-  shop.vehicleCostDispaly->alignment = TextAnchor::MiddleLeft;
-  Button* upgrade = ui.AddButton(info, "UpgradeButton", UiRect::At(anchor::Right, {-30, 0}, {360, 170}), "", nullptr, kDeepBlue);
-  Label(ui, upgrade, "Caption", UiRect::TopBand(80, 10), "UPGRADE", 44);
+  shop.vehicleCostDispaly = Label(ui, info, "Price", UiRect::At(anchor::BottomLeft, {96, 14}, {494, 60}), "",
+                                  {font::kControl, kButton, TextAnchor::MiddleLeft});
+  Button* upgrade = Btn(ui, info, "UpgradeButton", UiRect::At(anchor::Right, {-30, 0}, {360, 170}), "",
+                        ButtonStyle{kDeepBlue, {font::kCaption, kBlack}});
+  Label(ui, upgrade, "Caption", UiRect::TopBand(80, 10), "UPGRADE", {font::kControl});
   Image* costCoin = ui.AddImage(upgrade, "Coin", UiRect::At(anchor::BottomLeft, {40, 16}, {60, 60}),
                                 scene_assets::Picture("coin", SpriteShape::Circle));
   costCoin->raycastTarget = false;
-  shop.vehicleUpgradeCost = Label(ui, upgrade, "Cost", UiRect::At(anchor::BottomLeft, {110, 12}, {200, 70}), "0", 48, kButton);
+  shop.vehicleUpgradeCost =
+      Label(ui, upgrade, "Cost", UiRect::At(anchor::BottomLeft, {110, 12}, {200, 70}), "0", {font::kBody, kButton});
   shop.vehicleUpgradeButton = Hidden(&upgrade->gameObject());
   auto* slot = info->gameObject().AddComponent<UpgradeSlot>();
   slot->upgrade = &upgrade->gameObject();
 
   // The action row: drive an owned vehicle, or buy (coins or an ad) a locked one.
   UiRect action = UiRect::At(anchor::Bottom, {0, 730}, {620, 150});
-  shop.driveButton = Hidden(&ui.AddButton(panel, "DriveButton", action, "DRIVE", nullptr, kGreen, 64)->gameObject());
-  shop.globalBuyButton = Hidden(&ui.AddButton(panel, "BuyButton", action, "BUY", nullptr, kButton, 64)->gameObject());
-  Button* adBuy = ui.AddButton(panel, "RewardAdBuyButton", action, "WATCH AD", nullptr, kBlue, 64);
+  shop.driveButton =
+      Hidden(&Btn(ui, panel, "DriveButton", action, "DRIVE", Sized(Filled(kPrimaryButton, kGreen), font::kSubtitle))
+                  ->gameObject());
+  shop.globalBuyButton =
+      Hidden(&Btn(ui, panel, "BuyButton", action, "BUY", Sized(kPrimaryButton, font::kSubtitle))->gameObject());
+  Button* adBuy =
+      Btn(ui, panel, "RewardAdBuyButton", action, "WATCH AD", Sized(Filled(kPrimaryButton, kBlue), font::kSubtitle));
   AddAdBadge(ui, *adBuy);
   shop.rewardAdBuyButton = Hidden(&adBuy->gameObject());
   slot->buyControls = {shop.globalBuyButton, shop.rewardAdBuyButton};
@@ -481,9 +460,9 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
                                       &shop.buyTruckButtonContainer};
   SpritePtr normal = TabSprite("shop_tab", false), highlighted = TabSprite("shop_tab_on", true);
   for (int i = 0; i < 3; ++i) {
-    Button* tab = ui.AddButton(lower, std::string("Tab") + tabNames[i],
-                               UiRect::At(anchor::TopLeft, {30 + float(i) * 345, -20}, {330, 140}), tabNames[i],
-                               normal, kButton, 44);
+    Button* tab =
+        Btn(ui, lower, std::string("Tab") + tabNames[i],
+            UiRect::At(anchor::TopLeft, {30 + float(i) * 345, -20}, {330, 140}), tabNames[i], kPrimaryButton, normal);
     GameObject* page = &ui.AddEmpty(lower, std::string("Page") + tabNames[i], UiRect::Fill(30, 20, 30, 180))->gameObject();
     GameObject* grid = &ui.AddEmpty(page, "Grid", UiRect::Fill())->gameObject();
     grid->AddComponent<ButtonGrid>();
@@ -494,13 +473,13 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
 
   // The shop's short message.
   Image* objective = ui.AddImage(panel, "ShopMessage", UiRect::At(anchor::Top, {0, -200}, {800, 110}), nullptr, kPanel);
-  shop.shopObjDisplay = Label(ui, objective, "Text", UiRect::Fill(), "", 48);
+  shop.shopObjDisplay = Label(ui, objective, "Text", UiRect::Fill(), "", {font::kBody});
   shop.shopObjective = Hidden(&objective->gameObject());
 
-  Text* title = Label(ui, panel, "VehicleName", UiRect::At(anchor::Top, {0, -190}, {900, 80}), "", 52, kWhite);
+  Text* title = Label(ui, panel, "VehicleName", UiRect::At(anchor::Top, {0, -190}, {900, 80}), "", {font::kEmphasis});
   Image* healthBack = ui.AddImage(panel, "VehicleHealthBack", UiRect::At(anchor::Top, {0, -262}, {620, 64}), nullptr, kPanelSolid);
   healthBack->raycastTarget = false;
-  shop.healthDisplay = Label(ui, healthBack, "VehicleHealth", UiRect::Fill(), "", 40, kWhite);
+  shop.healthDisplay = Label(ui, healthBack, "VehicleHealth", UiRect::Fill(), "", {font::kCaption});
   auto* names = panel->AddComponent<VehicleTitle>();
   names->label = title;
   if (GameObject* smoke = shop.needMaintenanceParticles) {
@@ -529,7 +508,7 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   // The home screen's garage button shows the driven vehicle and opens the garage on it.
   if (GameObject* shopButton = gm.carShopButton) {
     if (auto* b = shopButton->GetComponent<Button>())
-      b->onClick.AddListener(s, [s] {
+      Bind(b, s, [s] {
         s->GarageController(true);
         s->ShopEnter();
       });
@@ -553,9 +532,9 @@ void BuildGiftBar(UiBuilder& ui, GameManger& gm, CarShop& shop) {
   gm.giftOutlineSprite = GiftSprite("gift_outline", true);
   gm.giftFillSprite = GiftSprite("gift_fill", false);
   Image* back = ui.AddImage(win, "GiftBar", UiRect::At(anchor::Bottom, {0, 470}, {800, 240}), nullptr, kPanel);
-  Label(ui, back, "Caption", UiRect::TopBand(60, 10), "MYSTERY VEHICLE", 40, kButton);
-  Image* outline = ui.AddImage(back, "Outline", UiRect::At(anchor::Left, {30, -20}, {160, 160}), gm.giftOutlineSprite,
-                               Color{1, 1, 1, 0.5f});
+  Label(ui, back, "Caption", UiRect::TopBand(60, 10), "MYSTERY VEHICLE", {font::kCaption, kButton});
+  Image* outline =
+      ui.AddImage(back, "Outline", UiRect::At(anchor::Left, {30, -20}, {160, 160}), gm.giftOutlineSprite, kGhost);
   Image* fill = ui.AddImage(outline, "Fill", UiRect::Fill(), gm.giftFillSprite);
   fill->type = ImageType::Filled;
   fill->fillMethod = FillMethod::Vertical;
@@ -564,12 +543,13 @@ void BuildGiftBar(UiBuilder& ui, GameManger& gm, CarShop& shop) {
   shop.carOutline = outline;
   outline->gameObject().SetActive(false);  // the gift routine shows the bar
   shop.carLevelWin = fill;
-  Image* barBack = ui.AddImage(back, "Bar", UiRect::At(anchor::Left, {220, -20}, {420, 50}), nullptr, Color::Hex("#0E1621"));
+  Image* barBack = ui.AddImage(back, "Bar", UiRect::At(anchor::Left, {220, -20}, {420, 50}), nullptr, kNight);
   Image* barFill = ui.AddFillBar(barBack, "Fill", UiRect::Fill(4, 4, 4, 4), kButton);
   auto* follow = barBack->gameObject().AddComponent<FillFollower>();
   follow->from = fill;
   follow->to = barFill;
-  shop.mysteryCarProgress = Label(ui, back, "Percent", UiRect::At(anchor::Right, {-10, -20}, {170, 60}), "0.0%", 40);
+  shop.mysteryCarProgress =
+      Label(ui, back, "Percent", UiRect::At(anchor::Right, {-10, -20}, {170, 60}), "0.0%", {font::kCaption});
 }
 
 // The tap-to-open gift and the claim panel under one holder, the shop's claim panel.
@@ -589,12 +569,12 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   tapPanel->SetActive(false);
   gm.tapToOpenRewardPanel = tapPanel;
   if (auto* bg = tapPanel->GetComponent<Image>()) {
-    bg->color = Color::Hex("#0E1621F2");
+    bg->color = WithAlpha(kNight, 0xF2);
     auto* tap = tapPanel->AddComponent<Button>();
     tap->targetGraphic = bg;
-    tap->onClick.AddListener(gift, [gift] { gift->OnTapScreen(); });
+    Bind(tap, gift, [gift] { gift->OnTapScreen(); });
   }
-  Text* title = Label(ui, tapPanel, "Title", UiRect::TopBand(160, 260), "A GIFT FOR YOU!", 80, kButton);
+  Text* title = Label(ui, tapPanel, "Title", UiRect::TopBand(160, 260), "A GIFT FOR YOU!", {font::kTitle, kButton});
   (void)title;
   Image* giftPicture = ui.AddImage(tapPanel, "Gift", UiRect::At(anchor::Center, {0, 150}, {520, 520}), gm.giftFillSprite);
   giftPicture->raycastTarget = false;
@@ -611,7 +591,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   gift->rotateAnim = wobble;
 
   Image* burst = ui.AddImage(tapPanel, "OpenBurst", UiRect::At(anchor::Center, {0, 150}, {700, 700}),
-                             Sprite::FromShape("gift_burst", SpriteShape::Star, {700, 700}), Color::Hex("#F9E79F"));
+                             Sprite::FromShape("gift_burst", SpriteShape::Star, {700, 700}), kStarlight);
   burst->raycastTarget = false;
   auto* grow = burst->gameObject().AddComponent<Animator>();
   grow->updateMode = Animator::UpdateMode::UnscaledTime;
@@ -634,7 +614,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
       go.transform().localScale = Vector3(1 + 0.15f * std::sin(t * 6.2831853f));
     });
     pulse->SetEnabled(i == 0);
-    Image* mark = ui.AddImage(slot, "Empty", UiRect::Fill(), starShape, Color::Hex("#5D6D7E"));
+    Image* mark = ui.AddImage(slot, "Empty", UiRect::Fill(), starShape, kEmptyStar);
     mark->raycastTarget = false;
     Image* full = ui.AddImage(slot, "Full", UiRect::Fill(), starShape, kButton);
     full->raycastTarget = false;
@@ -645,7 +625,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   SpritePtr open = Sprite::FromShape("tap_to_open", SpriteShape::RoundedRectangle, {600, 120}, 0.5f);
   Image* prompt = ui.AddImage(tapPanel, "Prompt", UiRect::At(anchor::Center, {0, -450}, {600, 120}), spin, kButton);
   prompt->raycastTarget = false;
-  Text* promptText = Label(ui, prompt, "Text", UiRect::Fill(), "TAP TO OPEN!", 48, kPanelSolid);
+  Text* promptText = Label(ui, prompt, "Text", UiRect::Fill(), "TAP TO OPEN!", {font::kBody, kPanelSolid});
   gift->tapImage = prompt;
   gift->tapToSpin = spin;
   gift->tapToOpen = open;
@@ -661,7 +641,8 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   gm.claimGiftPanel = claim;
   if (auto* bg = claim->GetComponent<Image>()) bg->color = kClear;
   Image* head = ui.AddImage(claim, "Head", UiRect::TopBand(560), nullptr, kPanelSolid);
-  Label(ui, head, "Title", UiRect::At(anchor::Bottom, {0, 160}, {1000, 140}), "YOU GOT A GIFT!", 80, kButton);
+  Label(ui, head, "Title", UiRect::At(anchor::Bottom, {0, 160}, {1000, 140}), "YOU GOT A GIFT!",
+        {font::kTitle, kButton});
   Image* middle = ui.AddImage(claim, "Backdrop", UiRect::Fill(0, 700, 0, 560), nullptr, kPanelSolid);
   Image* frame = ui.AddImage(claim, "GiftView", UiRect::Fill(40, 720, 40, 580),
                              Sprite::FromShape("gift_frame", SpriteShape::Ring, {1000, 640}, 0.02f), kButton);
@@ -674,22 +655,28 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   picture->raycastTarget = false;
   gm.claimGiftImage = picture;
   gm.coinGiftSprite = scene_assets::Picture("coin", SpriteShape::Circle);
-  gm.amountDisplay = Label(ui, claim, "Amount", UiRect::At(anchor::Center, {0, -60}, {600, 100}), "1000", 72, kButton);
+  gm.amountDisplay =
+      Label(ui, claim, "Amount", UiRect::At(anchor::Center, {0, -60}, {600, 100}), "1000", {font::kHeadline, kButton});
 
   UiRect primary = UiRect::At(anchor::Bottom, {0, 420}, {620, 160});
-  gm.simpleClaimRewardButton = Hidden(&Btn(ui, foot, "SimpleClaimButton", primary, "DRIVE IT!", kGreen, s, [s] {
-                                         s->SelectFirstTime();
-                                         s->NoThanksController();
-                                       })->gameObject());
+  gm.simpleClaimRewardButton =
+      Hidden(&Bind(Btn(ui, foot, "SimpleClaimButton", primary, "DRIVE IT!", Filled(kPrimaryButton, kGreen)), s, [s] {
+                s->SelectFirstTime();
+                s->NoThanksController();
+              })->gameObject());
   gm.claimRewardButton =
-      Hidden(&Btn(ui, foot, "ClaimButton", primary, "CLAIM", kGreen, s, [s] { s->CarClaimReward(); })->gameObject());
-  gm.coinClaimRewardButton =
-      Hidden(&Btn(ui, foot, "CoinClaimButton", primary, "CLAIM", kButton, s, [s] { s->CoinClaimReward(); })->gameObject());
-  gm.skipRewardButton = Hidden(&Btn(ui, foot, "SkipButton", UiRect::At(anchor::Bottom, {0, 220}, {420, 120}), "NO THANKS",
-                                    Color::Hex("#95A5A6"), s, [s] { s->NoThanksController(); }, 40)
+      Hidden(&Bind(Btn(ui, foot, "ClaimButton", primary, "CLAIM", Filled(kPrimaryButton, kGreen)), s, [s] {
+                s->CarClaimReward();
+              })->gameObject());
+  gm.coinClaimRewardButton = Hidden(&Bind(Btn(ui, foot, "CoinClaimButton", primary, "CLAIM", kPrimaryButton), s, [s] {
+                                       s->CoinClaimReward();
+                                     })->gameObject());
+  gm.skipRewardButton = Hidden(&Bind(Btn(ui, foot, "SkipButton", UiRect::At(anchor::Bottom, {0, 220}, {420, 120}),
+                                         "NO THANKS", Sized(Filled(kPrimaryButton, kGray), font::kCaption)),
+                                     s, [s] { s->NoThanksController(); })
                                     ->gameObject());
   Image* confetti = ui.AddImage(head, "Confetti", UiRect::At(anchor::Bottom, {0, 160}, {1000, 300}),
-                                Sprite::FromShape("claim_confetti", SpriteShape::Star, {300, 300}), Color{1, 0.9f, 0.3f, 0.35f});
+                                Sprite::FromShape("claim_confetti", SpriteShape::Star, {300, 300}), kConfetti);
   confetti->raycastTarget = false;
   confetti->preserveAspect = true;
   gift->claimPanelConfetti = Hidden(&confetti->gameObject());
@@ -706,9 +693,9 @@ void BuildCelebration(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   GameManger& gm = ctx.gm;
   Image* banner = ui.AddImage(&canvas, "NewCarDriveNotification", UiRect::At(anchor::Center, {0, 420}, {960, 220}),
                               nullptr, kGo);
-  Label(ui, banner, "Title", UiRect::TopBand(110, 10), "NEW VEHICLE!", 72, kWhite);
+  Label(ui, banner, "Title", UiRect::TopBand(110, 10), "NEW VEHICLE!", {font::kHeadline});
   // Large enough to read over the home screen's confetti at a phone's size.
-  Label(ui, banner, "Text", UiRect::BottomBand(90, 10), "Take it for its first drive", 52, kWhite);
+  Label(ui, banner, "Text", UiRect::BottomBand(90, 10), "Take it for its first drive", {font::kEmphasis});
   banner->raycastTarget = false;
   shop.newCarDriveNotification = Hidden(&banner->gameObject());
   GameObject* confetti = ctx.world.CreateGameObject("CelebrationParticles");
@@ -716,7 +703,7 @@ void BuildCelebration(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   confetti->transform().localPosition = Vector3(0, 5, 0);
   auto* fx = confetti->AddComponent<ParticleSystem>();
   fx->useUnscaledTime = true;
-  fx->color = Color::Hex("#2ECC71");
+  fx->color = kGreen;
   fx->burstCount = 40;
   fx->startSpeed = 6;
   fx->gravity = 6;
