@@ -118,6 +118,11 @@ Sdf Arc(Vector2 c, float r, float width, bool lower) {
   return Intersect(Stroke(Circle(c, r), width), lower ? Below(c.y) : Above(c.y));
 }
 
+// As the engine turns a drawn colour into a byte, so that a picture's pixels do not depend on the path.
+uint8_t ToByte(float v) { return uint8_t(dt::math::Clamp01(v) * 255.0f + 0.5f); }
+constexpr int kMaxSide = 4096;  // beyond this a picture is a mistake, as the engine says too
+
+
 Color Hex(const char* hex) { return Color::Hex(hex); }
 Color WithAlpha(Color c, float a) { return Color{c.r, c.g, c.b, a}; }
 Color Shade(Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, c.a}; }
@@ -147,67 +152,113 @@ class Canvas {
   void Clear() { layers_.clear(); }
 
   dt::SpritePtr Render(std::string name, int size) const {
+    if (size <= 0 || size > kMaxSide) return dt::Sprite::FromPixels(std::move(name), size, size, {});
     const float pixel = 1.0f / float(size);
     auto cover = [pixel](float d) { return Clamp(0.5f - d / pixel, 0, 1); };
     // The shapes are distances (they change by at most the distance moved), so one look from the
     // middle of a tile of pixels tells which layers cannot reach into it: those are left out for its
-    // every pixel, which gives the same picture for a fraction of the work.
-    // A layer that covers a whole tile needs no look per pixel either, and an opaque one hides
-    // every layer under it there.
-    constexpr int kTile = 8;
-    const int tiles = (size + kTile - 1) / kTile;
-    const bool useTiles = layers_.size() <= 64;
-    struct TileLayers {
-      bool known = false;
+    // every pixel, which gives the same picture for a fraction of the work. A layer that covers a
+    // whole tile needs no look per pixel either, and an opaque one hides every layer under it
+    // there. Large tiles sort the layers first, small tiles inside them look again at only the
+    // layers left open, and a small tile that only covering layers reach is one colour.
+    constexpr int kCoarse = 16, kFine = 4;
+    struct Reach {
       uint64_t reach = 0, full = 0;
       size_t first = 0;
       int clip = 0;  // 1: the clip holds the whole tile, -1: none of it, 0: look per pixel
     };
-    std::vector<TileLayers> tileLayers(size_t(tiles) * size_t(tiles));
-    const float margin = 1.25f * 0.5f * float(kTile) * pixel * 1.4142136f + pixel;
-    auto layersFor = [&](float u, float v) -> const TileLayers& {
-      int tx = std::clamp(int(u * float(size)) / kTile, 0, tiles - 1);
-      int ty = std::clamp(int(v * float(size)) / kTile, 0, tiles - 1);
-      TileLayers& t = tileLayers[size_t(ty) * size_t(tiles) + size_t(tx)];
-      if (!t.known) {
-        Vector2 middle{(float(tx * kTile) + 0.5f * kTile) * pixel, (float(ty * kTile) + 0.5f * kTile) * pixel};
-        for (size_t i = 0; i < layers_.size(); ++i) {
-          float d = layers_[i].shape(middle);
-          if (d <= margin) t.reach |= uint64_t(1) << i;
-          if (d < -margin) {
-            t.full |= uint64_t(1) << i;
-            if (layers_[i].color.a >= 1) t.first = i;
-          }
-        }
-        if (clip_) {
-          float d = clip_(middle);
-          t.clip = d < -margin ? 1 : d > margin ? -1 : 0;
-        }
-        t.known = true;
+    auto margin = [pixel](int tile) { return 1.25f * 0.5f * float(tile) * pixel * 1.4142136f + pixel; };
+    // Looks from the middle of the tile of `tile` pixels at column tx, row ty (rows counted up), at
+    // the layers that `outer` leaves open.
+    auto look = [&](int tile, int tx, int ty, const Reach& outer) {
+      Reach t = outer;
+      const float m = margin(tile);
+      Vector2 middle{(float(tx * tile) + 0.5f * tile) * pixel, (float(ty * tile) + 0.5f * tile) * pixel};
+      for (size_t i = outer.first; i < layers_.size(); ++i) {
+        if (!(outer.reach >> i & 1) || (outer.full >> i & 1)) continue;
+        float d = layers_[i].shape(middle);
+        if (d > m) t.reach &= ~(uint64_t(1) << i);
+        if (d < -m) t.full |= uint64_t(1) << i;
+      }
+      for (size_t i = outer.first; i < layers_.size(); ++i)
+        if ((t.full >> i & 1) && layers_[i].color.a >= 1) t.first = i;
+      if (clip_ && outer.clip == 0) {
+        float d = clip_(middle);
+        t.clip = d < -m ? 1 : d > m ? -1 : 0;
       }
       return t;
     };
-    return dt::Sprite::Draw(std::move(name), size, size, [&](float u, float v) {
-      Vector2 p{u, v};
-      static const TileLayers kEvery{true, ~uint64_t(0), 0, 0, 0};
-      const TileLayers& t = useTiles ? layersFor(u, v) : kEvery;
+    // One pixel's colour from the layers the tile leaves; `at` may be null when all of them cover
+    // the tile and the clip is decided there, which needs no distance at all.
+    auto shade = [&](const Reach& t, const Vector2* at, uint8_t* out) {
       // Premultiplied "over", so that half-covered edges blend without dark fringes.
       float r = 0, g = 0, b = 0, a = 0;
-      for (size_t i = t.first; i < layers_.size(); ++i) {
-        if (!(t.reach >> i & 1)) continue;
-        const Layer& l = layers_[i];
-        float k = (t.full >> i & 1) ? l.color.a : cover(l.shape(p)) * l.color.a;
-        if (k <= 0) continue;
+      auto over = [&](const Layer& l, float k) {
+        if (k <= 0) return;
         r = l.color.r * k + r * (1 - k);
         g = l.color.g * k + g * (1 - k);
         b = l.color.b * k + b * (1 - k);
         a = k + a * (1 - k);
+      };
+      if (layers_.size() > 64) {  // more layers than a tile keeps track of: all of them, per pixel
+        for (const Layer& l : layers_) over(l, cover(l.shape(*at)) * l.color.a);
+      } else {
+        for (uint64_t left = t.reach >> t.first << t.first; left; left &= left - 1) {
+          const int i = __builtin_ctzll(left);
+          const Layer& l = layers_[size_t(i)];
+          over(l, (t.full >> i & 1) ? l.color.a : cover(l.shape(*at)) * l.color.a);
+        }
       }
-      if (a <= 0) return Color{0, 0, 0, 0};
+      if (a <= 0) {
+        std::fill(out, out + 4, uint8_t(0));
+        return;
+      }
       float inv = 1.0f / a;
-      if (clip_) a *= t.clip > 0 ? 1.0f : t.clip < 0 ? 0.0f : cover(clip_(p));
-      return Color{Clamp(r * inv, 0, 1), Clamp(g * inv, 0, 1), Clamp(b * inv, 0, 1), a};
-    });
+      if (clip_) a *= t.clip > 0 ? 1.0f : t.clip < 0 ? 0.0f : cover(clip_(*at));
+      out[0] = ToByte(Clamp(r * inv, 0, 1));
+      out[1] = ToByte(Clamp(g * inv, 0, 1));
+      out[2] = ToByte(Clamp(b * inv, 0, 1));
+      out[3] = ToByte(a);
+    };
+
+    std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4);
+    // Pixel (x, row) of the picture, rows counted up from the bottom as v grows.
+    auto paint = [&](const Reach& t, int x, int row) {
+      const int y = size - 1 - row;  // row 0 of the pixels is the top
+      Vector2 p{(float(x) + 0.5f) / float(size), 1.0f - (float(y) + 0.5f) / float(size)};
+      shade(t, &p, &rgba[(size_t(y) * size_t(size) + size_t(x)) * 4]);
+    };
+    Reach every;
+    every.reach = layers_.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << layers_.size()) - 1;
+    if (layers_.size() > 64) {
+      for (int row = 0; row < size; ++row)
+        for (int x = 0; x < size; ++x) paint(every, x, row);
+      return dt::Sprite::FromPixels(std::move(name), size, size, std::move(rgba));
+    }
+    const int coarseTiles = (size + kCoarse - 1) / kCoarse;
+    for (int cy = 0; cy < coarseTiles; ++cy)
+      for (int cx = 0; cx < coarseTiles; ++cx) {
+        const Reach outer = look(kCoarse, cx, cy, every);
+        for (int fy = cy * (kCoarse / kFine); fy < (cy + 1) * (kCoarse / kFine) && fy * kFine < size; ++fy)
+          for (int fx = cx * (kCoarse / kFine); fx < (cx + 1) * (kCoarse / kFine) && fx * kFine < size; ++fx) {
+            const Reach t = look(kFine, fx, fy, outer);
+            const int x0 = fx * kFine, x1 = std::min(size, x0 + kFine);
+            const int r0 = fy * kFine, r1 = std::min(size, r0 + kFine);
+            bool open = clip_ && t.clip == 0;
+            for (size_t i = t.first; i < layers_.size() && !open; ++i) open = (t.reach >> i & 1) && !(t.full >> i & 1);
+            if (open) {
+              for (int row = r0; row < r1; ++row)
+                for (int x = x0; x < x1; ++x) paint(t, x, row);
+              continue;
+            }
+            uint8_t colour[4];
+            shade(t, nullptr, colour);
+            for (int row = r0; row < r1; ++row)
+              for (int x = x0; x < x1; ++x)
+                std::copy(colour, colour + 4, &rgba[(size_t(size - 1 - row) * size_t(size) + size_t(x)) * 4]);
+          }
+      }
+    return dt::Sprite::FromPixels(std::move(name), size, size, std::move(rgba));
   }
 
  private:
