@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/harness/Harness.h"

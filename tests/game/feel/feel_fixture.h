@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/harness/Harness.h"
