@@ -21,7 +21,7 @@ class DailyTest : public OnboardingTest {
     Boot([&] {
       // After the harness is made: a new engine starts on the system clock.
       ASSERT_TRUE(LocalDate::SetForTesting(today.y, today.m, today.d));
-      Returning();
+      NamedReturningPlayer();
       PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
       PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
       if (more) more();

@@ -72,7 +72,7 @@ TEST_F(OnboardingTest, ReturningPlayerSeesTheStoredNameAndNoPanel) {
 }
 
 TEST_F(OnboardingTest, WelcomePanelShowsOnlyWhileNeverShownAndClearsTheObjective) {
-  Boot(Returning);
+  Boot(NamedReturningPlayer);
   GameObject& panel = *Welcome().welcomePanel;
   GameObject& box = *tutorial().objectiveBox;
   box.SetActive(true);

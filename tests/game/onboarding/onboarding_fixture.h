@@ -36,7 +36,7 @@ class OnboardingTest : public GameSceneTest {
         2);  // scene start, then the steps the tutorial waits a frame for
   }
   // A player who has been here before and gave a name, still before the first win.
-  static void Returning() {
+  static void NamedReturningPlayer() {
     dt::PlayerPrefs::SetInt(SavedKeys::FirstTime, 1);
     dt::PlayerPrefs::SetString(SavedKeys::UserName, "Sam");
   }

@@ -11,7 +11,7 @@ Vector2 CanvasCentre(const GameObject& go) { return go.GetComponent<RectTransfor
 }  // namespace
 
 TEST_F(OnboardingTest, FirstLevelBoardDimsAllButTheFirstCardAndOnlyItCanBeTaken) {
-  Boot(Returning);
+  Boot(NamedReturningPlayer);
   Reveal();
   GameObject* fade = gm().tutorialFadeImage;
   ASSERT_TRUE(Shown(fade));
@@ -53,7 +53,7 @@ class HomeGuidance : public OnboardingTest, public ::testing::WithParamInterface
 
 TEST_P(HomeGuidance, HomeHandAndObjectiveFollowTheWelcomeScreen) {
   Boot([] {
-    Returning();
+    NamedReturningPlayer();
     PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, GetParam().welcomeSeen);
   });
   EXPECT_EQ(Shown(tutorial().hand[0]), GetParam().guided);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Tutorial, HomeGuidance,
 
 TEST_F(OnboardingTest, AfterTheFirstWinTheGuidanceIsOffAndTheShopIsBack) {
   Boot([] {
-    Returning();
+    NamedReturningPlayer();
     PlayerPrefs::SetInt(SavedKeys::WelcomeScreen, 1);
     PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
     PlayerPrefs::SetInt(SavedKeys::LevelProgress, 2);
@@ -85,7 +85,7 @@ TEST_F(OnboardingTest, AfterTheFirstWinTheGuidanceIsOffAndTheShopIsBack) {
 }
 
 TEST_F(OnboardingTest, ACrashInTheFirstLevelKeepsThePlayerGuided) {
-  Boot(Returning);
+  Boot(NamedReturningPlayer);
   Reveal();
   h().Tap(*Card(0)->normalAcceptBtn);
   h().StepSeconds(1.2);
@@ -103,7 +103,7 @@ TEST_F(OnboardingTest, ACrashInTheFirstLevelKeepsThePlayerGuided) {
 }
 
 TEST_F(OnboardingTest, BoardStepWithoutCardsStillFadesAndPrompts) {
-  Boot(Returning);
+  Boot(NamedReturningPlayer);
   for (auto& go : board().instantiatedOrder) h().world().Destroy(go);
   board().instantiatedOrder.clear();
   gm().tutorialFadeImage->SetActive(false);
@@ -125,7 +125,7 @@ class LevelWinTutorial : public OnboardingTest, public ::testing::WithParamInter
 
 TEST_P(LevelWinTutorial, GivesCoinsAndPointsAtTheShopOnlyAtLevelTwo) {
   Boot([] {
-    Returning();
+    NamedReturningPlayer();
     PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
     PlayerPrefs::SetInt(SavedKeys::LevelProgress, GetParam().progress);
     PlayerPrefs::SetInt(SavedKeys::Coin, 40);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Tutorial, LevelWinTutorial,
 TEST_F(OnboardingTest, LevelTwoHomePointsAtTheShopUntilItIsOpened) {
   for (int level : {3, 2}) {
     Boot([level] {
-      Returning();
+      NamedReturningPlayer();
       PlayerPrefs::SetInt(SavedKeys::GuidStatusLevel, 1);
       PlayerPrefs::SetInt(SavedKeys::LevelProgress, level);
       PlayerPrefs::SetString(SavedKeys::LastClaimedDate, LocalDate::Today());  // no daily pop-up
