@@ -7,6 +7,7 @@ namespace dt {
 class World;
 class GameObject;
 class Canvas;
+class UiBuilder;
 }  // namespace dt
 namespace dt::content {
 struct GameContent;
@@ -36,7 +37,9 @@ void BuildShop(const SceneContext& ctx);  // garage, shop buttons, upgrades, gif
 }
 namespace health_scene {
 void BuildHealth(const SceneContext& ctx);  // health icons, maintenance, the revive glow
-}
+// The home screen's repair button, made where the home screen lays out its controls.
+dt::GameObject* BuildRepairButton(dt::UiBuilder& ui, GameManger& gm, dt::GameObject* menu);
+}  // namespace health_scene
 namespace hazard_scene {
 void BuildLevelHazards(const LevelContext& ctx);  // crossing traffic, trains, civilians, buildings
 void BuildHazards(const SceneContext& ctx);

@@ -79,9 +79,8 @@ void BuildComment(World& world, GameObject& level, const content::CommentTrigger
   bubble.SetActive(false);
 }
 
-// The HUD's two comment styles as separate popups: a text strip and a round emoji bubble. The text
-// strip's label gets the whole strip; the emoji leaves it for a bubble of its own beside the
-// vehicle, clear of the star popup and the tutorial's box at the top.
+// The HUD's two comment styles as separate popups: the HUD's text strip and a round emoji bubble of
+// its own beside the vehicle, clear of the star popup and the tutorial's box at the top.
 void BuildHudComments(const SceneContext& ctx) {
   GameManger& gm = ctx.gm;
   UiBuilder ui(ctx.world);
@@ -89,11 +88,6 @@ void BuildHudComments(const SceneContext& ctx) {
   if (!hud) {
     Debug::LogError("No gameplay HUD for the comment popups");
     return;
-  }
-  if (gm.commentTextDisplay) {
-    UiRect::Fill(30, 0, 30, 0).ApplyTo(*gm.commentTextDisplay->GetComponent<RectTransform>());
-    gm.commentTextDisplay->fontSize = 52;
-    gm.commentTextDisplay->resizeTextForBestFit = true;
   }
   if (gm.emojiComment) ctx.world.Destroy(&gm.emojiComment->gameObject());
   Image* bubble = ui.AddImage(hud, "EmojiComment", UiRect::At(anchor::Center, {260, -20}, {210, 210}),

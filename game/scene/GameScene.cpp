@@ -355,7 +355,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
                              ->gameObject();
   gm.commentTextParent = Hidden(comment);
   // A customer's remark can be long: it shrinks to fit its box rather than run out of it.
-  gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(30, 10, 30, 10), "");
+  gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(30, 0, 30, 0), "", {font::kEmphasis});
   gm.commentTextDisplay->resizeTextForBestFit = true;
   gm.commentTextDisplay->resizeTextMinSize = 40;
   gm.commentTextDisplay->resizeTextMaxSize = 48;
@@ -483,17 +483,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
                                  ->gameObject();
   gm.carNeedMaintenanceObj = Hidden(maintenance);
   Label(ui, maintenance, "Text", UiRect::Fill(), "Your vehicle needs maintenance!");
-  gm.maintenanceVehicleShopButton =
-      Hidden(&Btn(ui, menu, "MaintenanceButton", UiRect::At(anchor::Bottom, {0, 420}, {520, 140}), "REPAIR")->gameObject());
-
-  // Gift and player-name panels: their controllers fill them.
-  gm.claimGiftPanel = Hidden(&ui.AddPanel(canvas, "ClaimGiftPanel", kPanel)->gameObject());
-  gm.tapToOpenRewardPanel = Hidden(&ui.AddPanel(canvas, "TapToOpenRewardPanel", kPanel)->gameObject());
-  GameObject* user = &ui.AddPanel(canvas, "UserPanel", kPanel)->gameObject();
-  gm.userPanel = Hidden(user);
-  gm.userNameFeild = ui.AddInputField(user, "NameField", UiRect::At(anchor::Center, {0, 100}, {800, 140}), "Your name", SavedKeys::UserNameLimit);
-  if (Graphic* hint = gm.userNameFeild->placeholder.Get()) hint->color = kMuted;  // a hint, still readable
-  gm.validationText = Label(ui, user, "Validation", UiRect::At(anchor::Center, {0, -60}, {800, 80}), "", {font::kNote});
+  gm.maintenanceVehicleShopButton = health_scene::BuildRepairButton(ui, gm, menu);
 
   // Controllers that own UI of their own.
   ctl.orders->om_Parent = Hidden(board);
@@ -546,10 +536,12 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
       });
     }
   {
-    GameObject* box = &ui.AddImage(canvas, "ObjectiveBox", UiRect::At(anchor::Top, {0, -600}, {900, 160}), nullptr, kPanel)
-                           ->gameObject();
-    Label(ui, box, "Text", UiRect::Fill(), "");
-    ctl.tutorial->objectiveBox = Hidden(box);
+    // The tutorial's objective, just above the touch pad: below the first card at home, over the
+    // pad's edge while driving. It sits over the fade and never catches a tap meant for the controls.
+    Image* box = ui.AddImage(canvas, "ObjectiveBox", UiRect::At(anchor::Bottom, {0, 760}, {900, 150}), nullptr, kPanel);
+    box->raycastTarget = false;
+    ctl.tutorial->objectiveText = Label(ui, box, "Text", UiRect::Fill(), "", {font::kEmphasis});
+    ctl.tutorial->objectiveBox = Hidden(&box->gameObject());
   }
   {
     // Over every screen but the ads, for the second between a start and the road: the home screen's

@@ -52,8 +52,7 @@ SpritePtr HeartSprite(const char* name, float scale) {
 
 float Dist(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
 
-// A white open-end wrench lying corner to corner.
-SpritePtr WrenchSprite() {
+SpritePtr DrawWrench() {
   constexpr int kSize = 96;
   auto inside = [](float x, float y) {
     // The handle: a capsule along the diagonal.
@@ -66,6 +65,12 @@ SpritePtr WrenchSprite() {
   return Sprite::Draw("hp_wrench", kSize, kSize, [inside](float u, float v) {
     return Color{1, 1, 1, Coverage(u, v, 1.0f / kSize, inside)};
   });
+}
+
+// A white open-end wrench lying corner to corner, drawn once.
+SpritePtr WrenchSprite() {
+  static const SpritePtr sprite = DrawWrench();
+  return sprite;
 }
 
 // One health point: a dark heart slot with the red heart ("Fill") over it.
@@ -88,31 +93,6 @@ Prefab HeartPointPrefab() {
     heartImage->raycastTarget = false;
     root.AddComponent<HealthPoint>()->hpFill = heart;
   });
-}
-
-// The home screen's repair button: "REPAIR" with a wrench on the left, the price in a dark pill on the right.
-void BuildRepairButton(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
-  GameObject* button = gm.maintenanceVehicleShopButton;
-  auto* control = button ? button->GetComponent<Button>() : nullptr;
-  if (!control) {
-    Debug::LogWarning("The home screen has no repair button: a broken vehicle cannot be repaired from home");
-    return;
-  }
-  if (Text* caption = UiBuilder::LabelOf(*control)) {
-    UiRect::Fill(110, 0, 200, 0).ApplyTo(*caption->GetComponent<RectTransform>());
-    caption->text = "REPAIR";
-  }
-  Image* icon = ui.AddImage(button, "Wrench", UiRect::At(anchor::Left, {24, 0}, {84, 84}), wrench, kInk);
-  icon->raycastTarget = false;
-  Image* pill = ui.AddImage(button, "Cost", UiRect::At(anchor::Right, {-16, 0}, {180, 96}), nullptr, kInk);
-  pill->raycastTarget = false;
-  Image* coin = ui.AddImage(pill, "Coin", UiRect::At(anchor::Left, {8, 0}, {56, 56}), scene_assets::Picture("coin", SpriteShape::Circle));
-  coin->raycastTarget = false;
-  Text* cost = Label(ui, pill, "Amount", UiRect::Fill(64, 0, 0, 0), "0", {font::kControl, kButton});
-  // The caption says what the button does; the pill shows what it costs.
-  gm.maintenanceCostDisplay = {cost};
-  GameManger* g = &gm;
-  Bind(control, g, [g] { g->ResetHealthToMax(); });
 }
 
 // Keeps the garage's repair button shown exactly while the vehicle in view has no points left, in
@@ -213,6 +193,27 @@ void BuildShopSmoke(World& world, CarShop* shop) {
 
 }  // namespace
 
+// The home screen's repair button: "REPAIR" with a wrench on the left, the price in a dark pill on
+// the right. The home screen's builder places it among its controls; the health display shows it.
+GameObject* BuildRepairButton(UiBuilder& ui, GameManger& gm, GameObject* menu) {
+  Button* control = Btn(ui, menu, "MaintenanceButton", UiRect::At(anchor::Bottom, {0, 420}, {520, 140}), "REPAIR");
+  GameObject* button = Hidden(&control->gameObject());
+  // The caption says what the button does; the pill shows what it costs.
+  if (Text* caption = UiBuilder::LabelOf(*control))
+    UiRect::Fill(110, 0, 200, 0).ApplyTo(*caption->GetComponent<RectTransform>());
+  Image* icon = ui.AddImage(button, "Wrench", UiRect::At(anchor::Left, {24, 0}, {84, 84}), WrenchSprite(), kInk);
+  icon->raycastTarget = false;
+  Image* pill = ui.AddImage(button, "Cost", UiRect::At(anchor::Right, {-16, 0}, {180, 96}), nullptr, kInk);
+  pill->raycastTarget = false;
+  Image* coin = ui.AddImage(pill, "Coin", UiRect::At(anchor::Left, {8, 0}, {56, 56}),
+                            scene_assets::Picture("coin", SpriteShape::Circle));
+  coin->raycastTarget = false;
+  gm.maintenanceCostDisplay = {Label(ui, pill, "Amount", UiRect::Fill(64, 0, 0, 0), "0", {font::kControl, kButton})};
+  GameManger* g = &gm;
+  Bind(control, g, [g] { g->ResetHealthToMax(); });
+  return button;
+}
+
 // The driven vehicle's health on the home screen, so a player sees it run down before it breaks
 // (a broken one shows the repair button instead): a heart and "left/most". On the order board it sits
 // in the board's corner; with the board away, above the play button.
@@ -250,7 +251,6 @@ void BuildHealth(const SceneContext& ctx) {
   SpritePtr wrench = WrenchSprite();
 
   gm.healthPointTemplate = HeartPointPrefab();
-  BuildRepairButton(ui, gm, wrench);
   // The scene's components wake after the build: the garage is found, not reached by its instance.
   CarShop* shop = ctx.world.FindObjectOfType<CarShop>();
   BuildShopRepairButton(ui, gm, shop, wrench);

@@ -83,16 +83,8 @@ void BuildTutorial(const SceneContext& ctx) {
   UiBuilder ui(ctx.world);
   tc->instruction = ctx.content.settings.tutorial.instruction;
 
-  // The objective popup sits over the fade; it never catches a tap meant for the controls.
+  // The objective's hands.
   if (GameObject* box = tc->objectiveBox) {
-    // Just above the touch pad: below the first card at home, over the pad's edge while driving.
-    if (auto* rt = box->GetComponent<RectTransform>()) UiRect::At(anchor::Bottom, {0, 760}, {900, 150}).ApplyTo(*rt);
-    if (auto* img = box->GetComponent<Image>()) img->raycastTarget = false;
-    if (auto* label = box->GetComponentInChildren<Text>(true)) {
-      tc->objectiveText = label;
-      label->fontSize = 52;
-      label->color = kWhite;
-    }
     tc->hand = {
         // Home: over the objective, pointing up at the first card.
         &Hand(ui, box, "HomeHand", UiRect::At(anchor::Top, {0, 150}, {140, 140}), {0, 1})->gameObject(),
@@ -189,22 +181,20 @@ void BuildName(const SceneContext& ctx) {
         Label(ui, win, "PlayerName", UiRect::TopBand(90, 550), "", {font::kSubtitle, kButton}));
   }
 
-  // The name panel: a title, the field made with the panel, the result line and the confirm button.
-  GameObject* panel = gm.userPanel;
-  if (!panel) {
-    Debug::LogWarning("The scene has no name panel: the player's name cannot be registered");
-    return;
-  }
-  // Opaque: nothing of the home screen or the tutorial shows through while the name is asked for.
-  if (auto* img = panel->GetComponent<Image>()) img->color = kPanelSolid;
+  // The name panel: the field, the result line, a title, the question and the confirm button. Opaque:
+  // nothing of the home screen or the tutorial shows through while the name is asked for.
+  GameObject* panel = Hidden(&ui.AddPanel(&ctx.canvas, "UserPanel", kPanelSolid)->gameObject());
+  gm.userPanel = panel;
+  gm.userNameFeild = ui.AddInputField(panel, "NameField", UiRect::At(anchor::Center, {0, 100}, {800, 140}), "Your name",
+                                      SavedKeys::UserNameLimit);
+  if (Graphic* hint = gm.userNameFeild->placeholder.Get()) hint->color = kMuted;  // a hint, still readable
+  gm.validationText =
+      Label(ui, panel, "Validation", UiRect::At(anchor::Center, {0, -60}, {800, 80}), "", {font::kNote, kButton});
+  gm.validationText->gameObject().SetActive(false);
   Label(ui, panel, "Title", UiRect::At(anchor::Center, {0, 420}, {900, 120}), "WELCOME, DRIVER!",
         {font::kTitle, kButton});
   Label(ui, panel, "Question", UiRect::At(anchor::Center, {0, 280}, {900, 90}), "What should the customers call you?",
         {font::kName});
-  if (Text* result = gm.validationText) {
-    result->color = kButton;
-    result->gameObject().SetActive(false);
-  }
   WelcomeScreenHandler* welcome = gm.GetComponent<WelcomeScreenHandler>();
   Button* confirm = Btn(ui, panel, "ConfirmButton", UiRect::At(anchor::Center, {0, -220}, {520, 160}), "OK",
                         Sized(kPrimaryButton, font::kBody));

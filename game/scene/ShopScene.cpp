@@ -563,17 +563,12 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   holder->AddComponent<MainCanvasAside>()->canvas = &ctx.canvas;
 
   // Tap to open: the whole panel is the tap control.
-  GameObject* tapPanel = gm.tapToOpenRewardPanel;
-  if (!tapPanel) tapPanel = &ui.AddPanel(holder, "TapToOpenRewardPanel", kPanel)->gameObject();
-  tapPanel->transform().SetParent(&holder->transform(), false);
-  tapPanel->SetActive(false);
+  Image* tapBackground = ui.AddPanel(holder, "TapToOpenRewardPanel", WithAlpha(kNight, 0xF2));
+  GameObject* tapPanel = Hidden(&tapBackground->gameObject());
   gm.tapToOpenRewardPanel = tapPanel;
-  if (auto* bg = tapPanel->GetComponent<Image>()) {
-    bg->color = WithAlpha(kNight, 0xF2);
-    auto* tap = tapPanel->AddComponent<Button>();
-    tap->targetGraphic = bg;
-    Bind(tap, gift, [gift] { gift->OnTapScreen(); });
-  }
+  auto* tap = tapPanel->AddComponent<Button>();
+  tap->targetGraphic = tapBackground;
+  Bind(tap, gift, [gift] { gift->OnTapScreen(); });
   Text* title = Label(ui, tapPanel, "Title", UiRect::TopBand(160, 260), "A GIFT FOR YOU!", {font::kTitle, kButton});
   (void)title;
   Image* giftPicture = ui.AddImage(tapPanel, "Gift", UiRect::At(anchor::Center, {0, 150}, {520, 520}), gm.giftFillSprite);
@@ -634,12 +629,8 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   follow->label = promptText;
 
   // The claim panel: what the gift holds and its buttons. Its middle lets the 3D gift view through.
-  GameObject* claim = gm.claimGiftPanel;
-  if (!claim) claim = &ui.AddPanel(holder, "ClaimGiftPanel", kPanel)->gameObject();
-  claim->transform().SetParent(&holder->transform(), false);
-  claim->SetActive(false);
+  GameObject* claim = Hidden(&ui.AddPanel(holder, "ClaimGiftPanel", kClear)->gameObject());
   gm.claimGiftPanel = claim;
-  if (auto* bg = claim->GetComponent<Image>()) bg->color = kClear;
   Image* head = ui.AddImage(claim, "Head", UiRect::TopBand(560), nullptr, kPanelSolid);
   Label(ui, head, "Title", UiRect::At(anchor::Bottom, {0, 160}, {1000, 140}), "YOU GOT A GIFT!",
         {font::kTitle, kButton});
