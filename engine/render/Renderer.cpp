@@ -57,6 +57,9 @@ Matrix4 CameraView::ProjectionMatrix(float aspect) const {
 
 namespace {
 
+// The UI's fragment variants, cheapest first; a quad takes the cheapest that draws it exactly.
+enum UiProgram : int { kUiSolid, kUiTextured, kUiText, kUiShaped, kUiFilled, kUiProgramCount };
+
 GLuint Compile(GLenum type, const char* source, const char* name) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
@@ -115,6 +118,30 @@ struct Program {
   }
 };
 
+bool BuildUiPrograms(Program (&programs)[kUiProgramCount]) {
+  struct Variant {
+    const char* name;
+    bool shaped, fill, text, textured;
+  };
+  static constexpr Variant kVariants[kUiProgramCount] = {{"ui solid", false, false, false, false},
+                                                         {"ui textured", false, false, false, true},
+                                                         {"ui text", false, false, true, false},
+                                                         {"ui shaped", true, false, false, false},
+                                                         {"ui filled", true, true, false, false}};
+  for (int i = 0; i < kUiProgramCount; ++i) {
+    const Variant& v = kVariants[i];
+    const std::string fragment = Format("#version 300 es\n#define UI_SHAPED {0}\n#define UI_FILL {1}\n"
+                                        "#define UI_TEXT {2}\n#define UI_TEXTURED {3}\n",
+                                        int(v.shaped), int(v.fill), int(v.text), int(v.textured)) +
+                                 shaders::kUiFragmentBody;
+    if (!programs[i].Build(shaders::kUiVertex, fragment.c_str(), v.name)) return false;
+    glUseProgram(programs[i].id);
+    glUniform1i(programs[i].U("uTexture"), 0);
+  }
+  glUseProgram(0);
+  return true;
+}
+
 struct MeshVertex {
   float position[3];
   float normal[3];
@@ -169,6 +196,7 @@ struct MeshDraw {
 
 struct UiBatch {
   int layer;        // -1: screen; else an index into worldLayers
+  int program;      // a UiProgram
   GLuint texture;   // 0: no texture bound yet (plain shapes join any batch)
   int firstQuad, quadCount;
 };
@@ -181,7 +209,8 @@ struct RenderTarget {
 }  // namespace
 
 struct Renderer::Impl {
-  Program mesh, sky, unlit, ui, blur, composite;
+  Program mesh, sky, unlit, blur, composite;
+  Program ui[kUiProgramCount];
   std::unordered_map<MeshId, GpuMesh> meshes;
   std::unordered_map<TextureId, GLuint> textures;
   MeshId nextMesh = 1;
@@ -217,13 +246,13 @@ struct Renderer::Impl {
   uint64_t resourceChanges = 0;
 
   // Appends one quad's four vertices and extends (or starts) the current batch.
-  void AppendUi(FrameStats& stats, GLuint texture, const UiVertex (&v)[4]) {
+  void AppendUi(FrameStats& stats, UiProgram program, GLuint texture, const UiVertex (&v)[4]) {
     const bool needsTexture = texture != 0;
     UiBatch* last = uiBatches.empty() ? nullptr : &uiBatches.back();
-    const bool joins =
-        last && last->layer == currentLayer && (!needsTexture || last->texture == 0 || last->texture == texture);
+    const bool joins = last && last->layer == currentLayer && last->program == program &&
+                       (!needsTexture || last->texture == 0 || last->texture == texture);
     if (!joins) {
-      uiBatches.push_back({currentLayer, texture, int(uiVertices.size() / 4), 0});
+      uiBatches.push_back({currentLayer, program, texture, int(uiVertices.size() / 4), 0});
       last = &uiBatches.back();
     } else if (needsTexture && last->texture == 0) {
       last->texture = texture;
@@ -272,7 +301,8 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(3, vaos);
   GLuint tex[] = {s.whiteTexture, s.fontTexture};
   glDeleteTextures(2, tex);
-  for (Program* p : {&s.mesh, &s.sky, &s.unlit, &s.ui, &s.blur, &s.composite}) p->Release();
+  for (Program* p : {&s.mesh, &s.sky, &s.unlit, &s.blur, &s.composite}) p->Release();
+  for (Program& p : s.ui) p.Release();
 }
 
 bool Renderer::Initialize(const std::string& contentDir) {
@@ -281,7 +311,7 @@ bool Renderer::Initialize(const std::string& contentDir) {
   const bool built = s.mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, "mesh") &&
                      s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
                      s.unlit.Build(shaders::kUnlitVertex, shaders::kUnlitFragment, "unlit") &&
-                     s.ui.Build(shaders::kUiVertex, shaders::kUiFragment, "ui") &&
+                     BuildUiPrograms(s.ui) &&
                      s.blur.Build(shaders::kFullscreenVertex, shaders::kBlurFragment, "blur") &&
                      s.composite.Build(shaders::kFullscreenVertex, shaders::kCompositeFragment, "composite");
   if (!built) return false;
@@ -663,6 +693,13 @@ void Renderer::DrawQuad(const UiQuad& q) {
   const int fillCode = q.fill.method == FillMethod::None
                            ? 0
                            : int(q.fill.method) * 8 + std::clamp(q.fill.origin, 0, 3) * 2 + (q.fill.clockwise ? 1 : 0);
+  const float fillAmount = math::Clamp01(q.fill.amount);
+  // A fill of the whole shape and a sharp-edged rectangle leave the coverage at 1 in the shaped
+  // variant: the plain ones give the same pixels for less work.
+  const UiProgram program = fillCode != 0 && fillAmount < 1                         ? kUiFilled
+                            : shape != 0 || q.outline > 0 || q.softness > 0 ? kUiShaped
+                            : texture                                         ? kUiTextured
+                                                                              : kUiSolid;
   const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
   const float uv[4][2] = {{q.uv.x, q.uv.yMax()}, {q.uv.xMax(), q.uv.yMax()}, {q.uv.xMax(), q.uv.y}, {q.uv.x, q.uv.y}};
   UiVertex v[4];
@@ -673,11 +710,11 @@ void Renderer::DrawQuad(const UiQuad& q) {
             {lx, ly},
             {},
             {hw, hh, std::max(q.cornerRadius, 0.0f), std::max(q.outline, 0.0f)},
-            {texture ? 1.0f : 0.0f, float(shape), float(fillCode), math::Clamp01(q.fill.amount)},
+            {texture ? 1.0f : 0.0f, float(shape), float(fillCode), fillAmount},
             std::max(q.softness, 0.0f)};
     PackColor(q.color, v[i].color);
   }
-  s.AppendUi(stats_, texture, v);
+  s.AppendUi(stats_, program, texture, v);
 }
 
 void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
@@ -692,7 +729,7 @@ void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
       v[i] = {{corners[i].x, corners[i].y}, {uv[i][0], uv[i][1]}, {0, 0}, {}, {1, 1, 0, 0}, {2, 0, 0, 1}, 0};
       PackColor(color, v[i].color);
     }
-    s.AppendUi(stats_, s.fontTexture, v);
+    s.AppendUi(stats_, kUiText, s.fontTexture, v);
   }
 }
 
@@ -959,8 +996,6 @@ void Renderer::Impl::UploadUi(const FontAtlas& font) {
       for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + i);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
   }
-  glUseProgram(ui.id);
-  glUniform1i(ui.U("uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -969,7 +1004,9 @@ void Renderer::Impl::DrawUiBatches(bool world, const Viewport& vp, FrameStats& s
     if ((b.layer >= 0) != world) continue;
     const Matrix4 transform = world ? viewProjection * worldLayers[b.layer]
                                     : glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f);
-    glUniformMatrix4fv(ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(transform));
+    Program& program = ui[b.program];
+    glUseProgram(program.id);
+    glUniformMatrix4fv(program.U("uTransform"), 1, GL_FALSE, glm::value_ptr(transform));
     glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
     glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
     ++stats.uiBatches;
@@ -1033,7 +1070,6 @@ void Renderer::Impl::DrawScreenUi(const Viewport& vp, FrameStats& stats) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui.id);
   glBindVertexArray(uiVao);
   glActiveTexture(GL_TEXTURE0);
   DrawUiBatches(false, vp, stats);

@@ -117,8 +117,9 @@ void main() {
 }
 )";
 
-// UI: every quad carries its own shape, fill and kind, so one draw covers a run of quads that
-// share a texture.
+// UI: every quad carries its own shape, fill and kind. The fragment stage comes in variants (see
+// kUiFragmentBody): most of the screen is plain or textured rectangles, which need none of the
+// distance-field work, and a software rasterizer pays for every instruction on every pixel.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -145,7 +146,15 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 300 es
+// The fragment stage after "#version 300 es" and the variant's defines, each 0 or 1:
+//   UI_SHAPED   the distance field of the quad's shape (rounded corners, ellipses, outlines, soft
+//               edges), with the texture when the kind says so
+//   UI_FILL     with UI_SHAPED: the partial fills (bars, radial timers)
+//   UI_TEXT     a glyph of the font's distance-field atlas
+//   UI_TEXTURED a plain rectangle of a sprite
+// None of them: a plain rectangle of one colour. A variant without UI_SHAPED gives the same pixels
+// as the shaped one would for the quads it is used for (coverage 1 everywhere).
+inline constexpr const char* kUiFragmentBody = R"(
 precision highp float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -157,6 +166,8 @@ uniform sampler2D uTexture;
 out vec4 fragColor;
 const float PI = 3.14159265;
 void main() {
+  vec4 color = vColor;
+#if UI_SHAPED
   int kind = int(vParams.x + 0.5);
   int shape = int(vParams.y + 0.5);
   vec2 half_ = vShape.xy;
@@ -177,6 +188,7 @@ void main() {
     coverage = clamp(0.5 - d / soft, 0.0, 1.0);
     if (vShape.w > 0.0) coverage *= clamp(0.5 + (d + vShape.w) / aa, 0.0, 1.0);
   }
+#if UI_FILL
   int fill = int(vParams.z + 0.5);
   float amount = vParams.w;
   if (fill != 0) {
@@ -201,16 +213,17 @@ void main() {
       coverage *= clamp(edge + 0.5, 0.0, 1.0);
     }
   }
-  vec4 color = vColor;
-  if (kind == 1) {
-    color *= texture(uTexture, vUv);
-  } else if (kind == 2) {
-    float dist = texture(uTexture, vUv).r;
-    float w = max(fwidth(dist) * 0.7, 1e-4);
-    color.a *= smoothstep(0.5 - w, 0.5 + w, dist);
-  }
+#endif
+  if (kind == 1) color *= texture(uTexture, vUv);
   color.a *= coverage;
   if (color.a <= 0.0) discard;
+#elif UI_TEXT
+  float dist = texture(uTexture, vUv).r;
+  float w = max(fwidth(dist) * 0.7, 1e-4);
+  color.a *= smoothstep(0.5 - w, 0.5 + w, dist);
+#elif UI_TEXTURED
+  color *= texture(uTexture, vUv);
+#endif
   fragColor = color;
 }
 )";
