@@ -209,7 +209,7 @@ struct RenderTarget {
 }  // namespace
 
 struct Renderer::Impl {
-  Program mesh, sky, unlit, blur, composite;
+  Program mesh, tiledGround, sky, unlit, blur, composite;
   Program ui[kUiProgramCount];
   std::unordered_map<MeshId, GpuMesh> meshes;
   std::unordered_map<TextureId, GLuint> textures;
@@ -264,12 +264,12 @@ struct Renderer::Impl {
 
   // The passes of EndFrame.
   void ClearTarget(const Viewport& vp, const Color& letterbox);
-  void UseMeshProgram(const Lighting& lighting);
+  void SetUpMeshPrograms(const Lighting& lighting, const GroundStyle& ground);
   void SortMeshDraws();
   int UploadInstances(const Lighting& lighting, const GroundStyle& ground);  // the ground's instance or -1
   void DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats);
   void DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats);
-  void DrawOpaque(const GroundStyle& ground, int groundInstance, FrameStats& stats);
+  void DrawOpaque(int groundInstance, FrameStats& stats);
   void DrawSky(const Lighting& lighting);
   void DrawBlended3d(const Lighting& lighting, FrameStats& stats);
   void UploadUi(const FontAtlas& font);
@@ -301,14 +301,17 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(3, vaos);
   GLuint tex[] = {s.whiteTexture, s.fontTexture};
   glDeleteTextures(2, tex);
-  for (Program* p : {&s.mesh, &s.sky, &s.unlit, &s.blur, &s.composite}) p->Release();
+  for (Program* p : {&s.mesh, &s.tiledGround, &s.sky, &s.unlit, &s.blur, &s.composite}) p->Release();
   for (Program& p : s.ui) p.Release();
 }
 
 bool Renderer::Initialize(const std::string& contentDir) {
   if (initialized_) return true;
   Impl& s = *impl_;
-  const bool built = s.mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, "mesh") &&
+  const std::string meshFragment = std::string("#version 300 es\n#define GROUND_TILE 0\n") + shaders::kMeshFragmentBody;
+  const std::string groundFragment = std::string("#version 300 es\n#define GROUND_TILE 1\n") + shaders::kMeshFragmentBody;
+  const bool built = s.mesh.Build(shaders::kMeshVertex, meshFragment.c_str(), "mesh") &&
+                     s.tiledGround.Build(shaders::kMeshVertex, groundFragment.c_str(), "ground") &&
                      s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
                      s.unlit.Build(shaders::kUnlitVertex, shaders::kUnlitFragment, "unlit") &&
                      BuildUiPrograms(s.ui) &&
@@ -909,32 +912,35 @@ void Renderer::Impl::DrawMeshList(const std::vector<MeshDraw>& list, size_t offs
   }
 }
 
-void Renderer::Impl::UseMeshProgram(const Lighting& l) {
+void Renderer::Impl::SetUpMeshPrograms(const Lighting& l, const GroundStyle& style) {
   Vector3 toSun = -l.sunDirection;
   toSun = glm::length(toSun) > 1e-6f ? glm::normalize(toSun) : Vector3(0, 1, 0);
+  for (Program* p : {&tiledGround, &mesh}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(p->U("uToSun"), toSun.x, toSun.y, toSun.z);
+    glUniform3f(p->U("uSunColor"), l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity,
+                l.sunColor.b * l.sunIntensity);
+    glUniform3f(p->U("uSkyAmbient"), l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
+                l.skyAmbient.b * l.ambientIntensity);
+    glUniform3f(p->U("uGroundAmbient"), l.groundAmbient.r * l.ambientIntensity,
+                l.groundAmbient.g * l.ambientIntensity, l.groundAmbient.b * l.ambientIntensity);
+    SetFog(*p, l, camera.position);
+  }
+  glUseProgram(tiledGround.id);
+  glUniform1f(tiledGround.U("uTile"), std::max(style.tileSize, 0.0f));
   glUseProgram(mesh.id);
-  glUniformMatrix4fv(mesh.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3f(mesh.U("uToSun"), toSun.x, toSun.y, toSun.z);
-  glUniform3f(mesh.U("uSunColor"), l.sunColor.r * l.sunIntensity, l.sunColor.g * l.sunIntensity,
-              l.sunColor.b * l.sunIntensity);
-  glUniform3f(mesh.U("uSkyAmbient"), l.skyAmbient.r * l.ambientIntensity, l.skyAmbient.g * l.ambientIntensity,
-              l.skyAmbient.b * l.ambientIntensity);
-  glUniform3f(mesh.U("uGroundAmbient"), l.groundAmbient.r * l.ambientIntensity,
-              l.groundAmbient.g * l.ambientIntensity, l.groundAmbient.b * l.ambientIntensity);
-  SetFog(mesh, l, camera.position);
-  glUniform1f(mesh.U("uTile"), 0);
 }
 
-void Renderer::Impl::DrawOpaque(const GroundStyle& ground, int groundInstance, FrameStats& stats) {
+void Renderer::Impl::DrawOpaque(int groundInstance, FrameStats& stats) {
   DrawMeshList(opaque, 0, stats);
   if (groundInstance < 0) return;
-  glUniform1f(mesh.U("uTile"), std::max(ground.tileSize, 0.0f));
+  glUseProgram(tiledGround.id);
   // Roads and markings lie just above the ground: push the ground back instead of lifting them.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1, 4);
   DrawMeshRun(uint64_t(groundMesh) << 17, size_t(groundInstance), 1, stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glUniform1f(mesh.U("uTile"), 0);
 }
 
 void Renderer::Impl::DrawSky(const Lighting& l) {
@@ -1097,10 +1103,10 @@ void Renderer::EndFrame() {
   Impl& s = *impl_;
 
   s.ClearTarget(viewport_, letterboxColor);
-  s.UseMeshProgram(lighting_);
+  s.SetUpMeshPrograms(lighting_, ground_);
   s.SortMeshDraws();
   const int groundInstance = s.UploadInstances(lighting_, ground_);
-  s.DrawOpaque(ground_, groundInstance, stats_);
+  s.DrawOpaque(groundInstance, stats_);
   s.DrawSky(lighting_);
   s.DrawBlended3d(lighting_, stats_);
   const bool anyUi = !s.uiBatches.empty();

@@ -37,21 +37,27 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
+// After "#version 300 es" and GROUND_TILE (0 or 1): only the ground has the checker, so the
+// meshes, most of the picture, do not pay for it on every pixel.
+inline constexpr const char* kMeshFragmentBody = R"(
 precision highp float;
 in vec3 vWorld;
 in vec4 vColor;
 uniform vec3 uFogColor;
 uniform vec2 uFog;          // start, 1 / (end - start); y = 0 disables
 uniform vec3 uCameraPosition;
-uniform float uTile;        // ground checker size; 0 = none
+#if GROUND_TILE
+uniform float uTile;        // checker size; 0 = none
+#endif
 out vec4 fragColor;
 void main() {
   vec3 color = vColor.rgb;
+#if GROUND_TILE
   if (uTile > 0.0) {
     vec2 cell = floor(vWorld.xz / uTile);
     color *= 0.98 + 0.04 * mod(cell.x + cell.y, 2.0);
   }
+#endif
   float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
 }
