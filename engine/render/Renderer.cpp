@@ -199,7 +199,37 @@ struct UiBatch {
   int program;      // a UiProgram
   GLuint texture;   // 0: no texture bound yet (plain shapes join any batch)
   int firstQuad, quadCount;
+  Vector2 min, max;  // bounds of its quads
 };
+
+// One submitted quad: what it needs to be batched, and its bounds. Four-byte fields only, so its
+// bytes are its value (it goes into the frame's signature).
+struct UiQuadInfo {
+  int layer;
+  int program;
+  GLuint texture;
+  int opaque;  // 1: every pixel it covers comes out in its own colour, whatever was there
+  Vector2 min, max;
+};
+
+bool Overlaps(Vector2 aMin, Vector2 aMax, Vector2 bMin, Vector2 bMax) {
+  return aMin.x < bMax.x && bMin.x < aMax.x && aMin.y < bMax.y && bMin.y < aMax.y;
+}
+bool Inside(Vector2 aMin, Vector2 aMax, Vector2 bMin, Vector2 bMax) {
+  return aMin.x >= bMin.x && aMin.y >= bMin.y && aMax.x <= bMax.x && aMax.y <= bMax.y;
+}
+
+struct GpuTexture {
+  GLuint id = 0;
+  bool opaque = false;  // every texel has full alpha
+};
+
+bool AllOpaque(int width, int height, const uint8_t* rgba) {
+  const size_t n = size_t(width) * size_t(height);
+  for (size_t i = 0; i < n; ++i)
+    if (rgba[i * 4 + 3] != 255) return false;
+  return true;
+}
 
 struct RenderTarget {
   GLuint fbo = 0, texture = 0;
@@ -212,7 +242,7 @@ struct Renderer::Impl {
   Program mesh, tiledGround, sky, unlit, blur, composite;
   Program ui[kUiProgramCount];
   std::unordered_map<MeshId, GpuMesh> meshes;
-  std::unordered_map<TextureId, GLuint> textures;
+  std::unordered_map<TextureId, GpuTexture> textures;
   MeshId nextMesh = 1;
   TextureId nextTexture = 1;
   MeshId groundMesh = 0;
@@ -236,31 +266,43 @@ struct Renderer::Impl {
   std::vector<MeshDraw> opaque, transparent;
   std::vector<Instance> instances;
   std::vector<UnlitVertex> unlitVertices;
-  std::vector<UiVertex> uiVertices;
+  std::vector<UiVertex> uiVertices;  // as submitted, four per quad
+  std::vector<UiQuadInfo> uiQuads;
+  // Made from those by PrepareUi: what is drawn, batch by batch, then the occluders' corners.
+  std::vector<UiVertex> drawVertices;
   std::vector<UiBatch> uiBatches;
+  std::vector<std::vector<int>> batchQuads;
+  std::vector<int> occluders;
+  int occluderFirstQuad = 0;
+  bool screenCovered = false;  // an opaque quad over the whole picture: nothing under it is drawn
   std::vector<Matrix4> worldLayers;
   int currentLayer = -1;
+  Matrix4 screenTransform{1};
   // What the last drawn frame was made of, byte for byte, and a count of changes to the meshes and
   // textures that draws refer to by id.
   std::vector<uint8_t> signature, lastSignature;
   uint64_t resourceChanges = 0;
 
-  // Appends one quad's four vertices and extends (or starts) the current batch.
-  void AppendUi(FrameStats& stats, UiProgram program, GLuint texture, const UiVertex (&v)[4]) {
-    const bool needsTexture = texture != 0;
-    UiBatch* last = uiBatches.empty() ? nullptr : &uiBatches.back();
-    const bool joins = last && last->layer == currentLayer && last->program == program &&
-                       (!needsTexture || last->texture == 0 || last->texture == texture);
-    if (!joins) {
-      uiBatches.push_back({currentLayer, program, texture, int(uiVertices.size() / 4), 0});
-      last = &uiBatches.back();
-    } else if (needsTexture && last->texture == 0) {
-      last->texture = texture;
+  // Keeps one quad for PrepareUi; a screen quad that covers no pixel of the picture is dropped.
+  void AppendUi(FrameStats& stats, const Viewport& vp, UiProgram program, GLuint texture, bool opaque,
+                const UiVertex (&v)[4]) {
+    Vector2 lo(v[0].position[0], v[0].position[1]), hi = lo;
+    for (const UiVertex& c : v) {
+      lo = glm::min(lo, Vector2(c.position[0], c.position[1]));
+      hi = glm::max(hi, Vector2(c.position[0], c.position[1]));
     }
+    if (currentLayer < 0 && !Overlaps(lo, hi, Vector2(0), Vector2(float(vp.width), float(vp.height)))) return;
     uiVertices.insert(uiVertices.end(), std::begin(v), std::end(v));
-    ++last->quadCount;
+    uiQuads.push_back({currentLayer, program, texture, opaque ? 1 : 0, lo, hi});
     ++stats.uiQuads;
   }
+
+  // Batches the quads. A screen quad wholly under an opaque one submitted later is not drawn, and
+  // neither is anything else under one that covers the whole picture; a quad may join an earlier
+  // batch of its kind when it overlaps nothing drawn in between, so the picture is the same as
+  // drawing every quad in submission order. With `occlude`, the opaque screen quads are kept apart
+  // too, to mask out the 3D view under them.
+  void PrepareUi(const Viewport& vp, bool occlude, FrameStats& stats);
 
   // The passes of EndFrame.
   void ClearTarget(const Viewport& vp, const Color& letterbox);
@@ -273,9 +315,10 @@ struct Renderer::Impl {
   void DrawSky(const Lighting& lighting);
   void DrawBlended3d(const Lighting& lighting, FrameStats& stats);
   void UploadUi(const FontAtlas& font);
-  void DrawUiBatches(bool world, const Viewport& vp, FrameStats& stats);
+  void MaskUnderOpaqueUi();
+  void DrawUiBatches(bool world, FrameStats& stats);
   void BlurView(float blur, const Viewport& vp, FrameStats& stats);
-  void DrawScreenUi(const Viewport& vp, FrameStats& stats);
+  void DrawScreenUi(FrameStats& stats);
   void RestoreState();
 };
 
@@ -290,7 +333,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  for (auto& [id, t] : s.textures) glDeleteTextures(1, &t);
+  for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.id);
   for (RenderTarget* t : {&s.resolve, &s.blurA, &s.blurB}) {
     glDeleteFramebuffers(1, &t->fbo);
     glDeleteTextures(1, &t->texture);
@@ -537,7 +580,7 @@ TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bo
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   const TextureId id = impl_->nextTexture++;
-  impl_->textures[id] = tex;
+  impl_->textures[id] = {tex, AllOpaque(width, height, rgba)};
   return id;
 }
 
@@ -545,9 +588,10 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
   ++impl_->resourceChanges;
   auto it = impl_->textures.find(texture);
   if (it == impl_->textures.end() || width <= 0 || height <= 0 || !rgba) return false;
-  glBindTexture(GL_TEXTURE_2D, it->second);
+  glBindTexture(GL_TEXTURE_2D, it->second.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  it->second.opaque = AllOpaque(width, height, rgba);
   return true;
 }
 
@@ -555,7 +599,7 @@ void Renderer::DestroyTexture(TextureId texture) {
   ++impl_->resourceChanges;
   auto it = impl_->textures.find(texture);
   if (it == impl_->textures.end()) return;
-  glDeleteTextures(1, &it->second);
+  glDeleteTextures(1, &it->second.id);
   impl_->textures.erase(it);
 }
 
@@ -569,7 +613,7 @@ void Renderer::BeginFrame(int width, int height) {
   s.transparent.clear();
   s.unlitVertices.clear();
   s.uiVertices.clear();
-  s.uiBatches.clear();
+  s.uiQuads.clear();
   s.worldLayers.clear();
   s.currentLayer = -1;
   blur_ = 0;
@@ -686,7 +730,7 @@ void Renderer::DrawQuad(const UiQuad& q) {
   if (q.texture) {
     auto it = s.textures.find(q.texture);
     if (it == s.textures.end()) return;  // a destroyed sprite draws nothing rather than a white box
-    texture = it->second;
+    texture = it->second.id;
   }
   const float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
   const Vector2 c = q.rect.center();
@@ -717,7 +761,9 @@ void Renderer::DrawQuad(const UiQuad& q) {
             std::max(q.softness, 0.0f)};
     PackColor(q.color, v[i].color);
   }
-  s.AppendUi(stats_, program, texture, v);
+  if (v[0].color[3] == 0) return;  // rounds to nothing in the picture
+  const bool opaque = v[0].color[3] == 255 && (program == kUiSolid || (program == kUiTextured && s.textures[q.texture].opaque));
+  s.AppendUi(stats_, viewport_, program, texture, opaque, v);
 }
 
 void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
@@ -732,7 +778,8 @@ void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
       v[i] = {{corners[i].x, corners[i].y}, {uv[i][0], uv[i][1]}, {0, 0}, {}, {1, 1, 0, 0}, {2, 0, 0, 1}, 0};
       PackColor(color, v[i].color);
     }
-    s.AppendUi(stats_, kUiText, s.fontTexture, v);
+    if (v[0].color[3] == 0) continue;
+    s.AppendUi(stats_, viewport_, kUiText, s.fontTexture, false, v);
   }
 }
 
@@ -817,7 +864,7 @@ bool Renderer::SameAsLastDrawn() {
   }
   PutAll(sig, s.unlitVertices);
   PutAll(sig, s.uiVertices);
-  PutAll(sig, s.uiBatches);
+  PutAll(sig, s.uiQuads);
   PutAll(sig, s.worldLayers);
   if (sig == s.lastSignature) return true;
   std::swap(s.signature, s.lastSignature);
@@ -981,6 +1028,102 @@ void Renderer::Impl::DrawBlended3d(const Lighting& l, FrameStats& stats) {
   }
 }
 
+void Renderer::Impl::PrepareUi(const Viewport& vp, bool occlude, FrameStats& stats) {
+  const int n = int(uiQuads.size());
+  // Hidden quads, from the last one back, against the opaque screen quads after them.
+  std::vector<bool> hidden(size_t(n), false);
+  occluders.clear();
+  screenCovered = false;
+  const Vector2 pictureMin(0), pictureMax(float(vp.width), float(vp.height));
+  for (int i = n - 1; i >= 0; --i) {
+    const UiQuadInfo& q = uiQuads[size_t(i)];
+    if (q.layer >= 0) continue;  // world layers are drawn before any screen quad
+    if (screenCovered) {
+      hidden[size_t(i)] = true;
+      continue;
+    }
+    for (int o : occluders)
+      if (Inside(q.min, q.max, uiQuads[size_t(o)].min, uiQuads[size_t(o)].max)) {
+        hidden[size_t(i)] = true;
+        break;
+      }
+    if (hidden[size_t(i)] || !q.opaque) continue;
+    occluders.push_back(i);
+    screenCovered = Inside(pictureMin, pictureMax, q.min, q.max);
+  }
+  if (screenCovered)
+    for (int i = 0; i < n; ++i) hidden[size_t(i)] = hidden[size_t(i)] || uiQuads[size_t(i)].layer >= 0;
+
+  uiBatches.clear();
+  for (auto& quads : batchQuads) quads.clear();
+  constexpr int kLookBack = 16;  // batches a quad may move back over
+  for (int i = 0; i < n; ++i) {
+    if (hidden[size_t(i)]) {
+      ++stats.uiQuadsHidden;
+      continue;
+    }
+    const UiQuadInfo& q = uiQuads[size_t(i)];
+    const bool anyTexture = q.program == kUiSolid || ((q.program == kUiShaped || q.program == kUiFilled) && !q.texture);
+    auto fits = [&](const UiBatch& b) {
+      return b.layer == q.layer && b.program == q.program && (anyTexture || !b.texture || b.texture == q.texture);
+    };
+    int target = -1;
+    for (int b = int(uiBatches.size()) - 1; b >= 0 && b >= int(uiBatches.size()) - kLookBack; --b) {
+      if (fits(uiBatches[size_t(b)])) {
+        target = b;
+        break;
+      }
+      // World layers keep their order (they are depth-tested, each with its own transform).
+      if (q.layer >= 0 || uiBatches[size_t(b)].layer != q.layer ||
+          Overlaps(q.min, q.max, uiBatches[size_t(b)].min, uiBatches[size_t(b)].max))
+        break;
+    }
+    if (target < 0) {
+      target = int(uiBatches.size());
+      uiBatches.push_back({q.layer, q.program, 0, 0, 0, q.min, q.max});
+      if (batchQuads.size() < uiBatches.size()) batchQuads.emplace_back();
+    }
+    UiBatch& b = uiBatches[size_t(target)];
+    if (!anyTexture && !b.texture) b.texture = q.texture;
+    b.min = glm::min(b.min, q.min);
+    b.max = glm::max(b.max, q.max);
+    batchQuads[size_t(target)].push_back(i);
+  }
+
+  drawVertices.clear();
+  for (size_t b = 0; b < uiBatches.size(); ++b) {
+    uiBatches[b].firstQuad = int(drawVertices.size() / 4);
+    uiBatches[b].quadCount = int(batchQuads[b].size());
+    for (int i : batchQuads[b])
+      drawVertices.insert(drawVertices.end(), uiVertices.begin() + i * 4, uiVertices.begin() + i * 4 + 4);
+  }
+  occluderFirstQuad = int(drawVertices.size() / 4);
+  if (!occlude || screenCovered) occluders.clear();
+  for (int i : occluders) drawVertices.insert(drawVertices.end(), uiVertices.begin() + i * 4, uiVertices.begin() + i * 4 + 4);
+  stats.viewCovered = screenCovered;
+}
+
+void Renderer::Impl::MaskUnderOpaqueUi() {
+  // The opaque screen quads go into the depth buffer at the near end before the 3D view is drawn:
+  // its pixels under them fail the depth test and are not shaded, and the quads paint over those
+  // pixels later whatever they hold.
+  if (occluders.empty()) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_ALWAYS);
+  glDepthRangef(0, 0);
+  Program& p = ui[kUiSolid];
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.U("uTransform"), 1, GL_FALSE, glm::value_ptr(screenTransform));
+  glBindVertexArray(uiVao);
+  glDrawElements(GL_TRIANGLES, GLsizei(occluders.size() * 6), GL_UNSIGNED_INT,
+                 (void*)(size_t(occluderFirstQuad) * 6 * sizeof(uint32_t)));
+  glDepthRangef(0, 1);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void Renderer::Impl::UploadUi(const FontAtlas& font) {
   // UI geometry for every layer goes up once.
   if (font.version() != fontVersion) {
@@ -990,10 +1133,11 @@ void Renderer::Impl::UploadUi(const FontAtlas& font) {
                     font.pixels().data());
     fontVersion = font.version();
   }
-  const size_t quads = uiVertices.size() / 4;
+  const size_t quads = drawVertices.size() / 4;
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(drawVertices.size() * sizeof(UiVertex)), drawVertices.data(),
+               GL_STREAM_DRAW);
   if (quads > uiIboQuads) {
     uiIboQuads = std::max(quads, size_t(1024));
     std::vector<uint32_t> idx;
@@ -1005,11 +1149,12 @@ void Renderer::Impl::UploadUi(const FontAtlas& font) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::Impl::DrawUiBatches(bool world, const Viewport& vp, FrameStats& stats) {
+void Renderer::Impl::DrawUiBatches(bool world, FrameStats& stats) {
+  glBindVertexArray(uiVao);
+  glActiveTexture(GL_TEXTURE0);
   for (const UiBatch& b : uiBatches) {
     if ((b.layer >= 0) != world) continue;
-    const Matrix4 transform = world ? viewProjection * worldLayers[b.layer]
-                                    : glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f);
+    const Matrix4 transform = world ? viewProjection * worldLayers[b.layer] : screenTransform;
     Program& program = ui[b.program];
     glUseProgram(program.id);
     glUniformMatrix4fv(program.U("uTransform"), 1, GL_FALSE, glm::value_ptr(transform));
@@ -1071,14 +1216,13 @@ void Renderer::Impl::BlurView(float blur, const Viewport& vp, FrameStats& stats)
   stats.blurred = true;
 }
 
-void Renderer::Impl::DrawScreenUi(const Viewport& vp, FrameStats& stats) {
+void Renderer::Impl::DrawScreenUi(FrameStats& stats) {
   // On top of everything, in submission order.
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glBindVertexArray(uiVao);
-  glActiveTexture(GL_TEXTURE0);
-  DrawUiBatches(false, vp, stats);
+  DrawUiBatches(false, stats);
 }
 
 void Renderer::Impl::RestoreState() {
@@ -1102,20 +1246,24 @@ void Renderer::EndFrame() {
   lastFrameDrawn_ = true;
   Impl& s = *impl_;
 
+  const bool blurred = blur_ > 0.001f;
+  s.screenTransform = glm::ortho(0.0f, float(viewport_.width), 0.0f, float(viewport_.height), -1.0f, 1.0f);
+  // The blur reads the view under the opaque quads too: then it is drawn whole.
+  s.PrepareUi(viewport_, !blurred, stats_);
   s.ClearTarget(viewport_, letterboxColor);
-  s.SetUpMeshPrograms(lighting_, ground_);
-  s.SortMeshDraws();
-  const int groundInstance = s.UploadInstances(lighting_, ground_);
-  s.DrawOpaque(groundInstance, stats_);
-  s.DrawSky(lighting_);
-  s.DrawBlended3d(lighting_, stats_);
-  const bool anyUi = !s.uiBatches.empty();
-  if (anyUi) {
-    s.UploadUi(*font_);
-    s.DrawUiBatches(true, viewport_, stats_);
+  if (!s.drawVertices.empty()) s.UploadUi(*font_);
+  if (!s.screenCovered) {
+    s.MaskUnderOpaqueUi();
+    s.SetUpMeshPrograms(lighting_, ground_);
+    s.SortMeshDraws();
+    const int groundInstance = s.UploadInstances(lighting_, ground_);
+    s.DrawOpaque(groundInstance, stats_);
+    s.DrawSky(lighting_);
+    s.DrawBlended3d(lighting_, stats_);
+    s.DrawUiBatches(true, stats_);
+    if (blurred) s.BlurView(blur_, viewport_, stats_);
   }
-  if (blur_ > 0.001f) s.BlurView(blur_, viewport_, stats_);
-  if (anyUi) s.DrawScreenUi(viewport_, stats_);
+  s.DrawScreenUi(stats_);
   s.RestoreState();
 }
 

@@ -102,8 +102,10 @@ struct FrameStats {
   int meshDraws = 0;       // meshes submitted
   int meshesCulled = 0;    // of those, outside the view or beyond the fog: not drawn
   int meshBatches = 0;     // GL draw calls for the rest
-  int uiQuads = 0;         // quads including glyphs
+  int uiQuads = 0;         // quads including glyphs, less those outside the picture or without alpha
+  int uiQuadsHidden = 0;   // of those, wholly under an opaque quad drawn later: not drawn
   int uiBatches = 0;
+  bool viewCovered = false;  // an opaque quad covered the whole picture: nothing under it was drawn
   int particles = 0;
   bool blurred = false;
 };

@@ -501,6 +501,128 @@ TEST_F(UiTest, WorldSpaceUiSitsInTheSceneBehindNearerGeometry) {
   EXPECT_TRUE(IsGreen(At(kWidth / 2 + halfPx - 3, kHeight / 2)));
 }
 
+TEST_F(UiTest, QuadsOfEveryKindKeepTheirSubmissionOrder) {
+  // Batches join quads of one kind even when another kind came in between, but never past a quad
+  // they overlap: each overlap shows the one submitted last.
+  const uint8_t white[4] = {255, 255, 255, 255};
+  const TextureId tex = renderer_.CreateTexture(1, 1, white, false);
+  auto quad = [](Rect r, Color c) {
+    UiQuad q;
+    q.rect = r;
+    q.color = c;
+    return q;
+  };
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  renderer_.DrawQuad(quad({20, 20, 100, 100}, {1, 0, 0, 1}));  // red square
+  UiQuad circle = quad({70, 20, 100, 100}, {0, 1, 0, 1});     // green circle over its right half
+  circle.shape = UiShape::Ellipse;
+  renderer_.DrawQuad(circle);
+  renderer_.DrawQuad(quad({20, 400, 60, 60}, {1, 1, 0, 1}));    // yellow, clear of everything
+  renderer_.DrawQuad(quad({110, 20, 100, 100}, {0, 0, 1, 1}));  // blue square over the circle
+  UiQuad sprite = quad({150, 60, 20, 20}, {1, 0, 0, 1});        // red sprite on the blue
+  sprite.texture = tex;
+  renderer_.DrawQuad(sprite);
+  End();
+  EXPECT_TRUE(IsRed(At(40, 70)));
+  EXPECT_TRUE(IsGreen(At(95, 70)));
+  EXPECT_TRUE(IsBlue(At(130, 70)));
+  EXPECT_TRUE(IsRed(At(160, 70)));
+  const Rgba yellow = At(50, 430);
+  EXPECT_TRUE(yellow.r > 200 && yellow.g > 200 && yellow.b < 50);
+  // The yellow square joins the red one's batch; the blue one cannot move back past the circle.
+  EXPECT_EQ(renderer_.stats().uiBatches, 4);
+}
+
+TEST_F(UiTest, QuadsThatShowNothingAreNotDrawn) {
+  // A red square under different quads drawn after it: it is skipped only where nothing of it
+  // could show, and the picture is the one of drawing both.
+  std::vector<uint8_t> holed(4 * 4 * 4, 255);
+  holed[3] = 0;  // the top-left texel is clear
+  const std::vector<uint8_t> solid(4 * 4 * 4, 255);
+  const TextureId clearCorner = renderer_.CreateTexture(4, 4, holed.data(), false);
+  const TextureId opaque = renderer_.CreateTexture(4, 4, solid.data(), false);
+  struct Case {
+    const char* name;
+    float alpha;
+    TextureId texture;
+    UiShape shape;
+    float topX;
+    bool hidden;
+    int probeX, probeY;  // where the red square shows unless it is hidden
+  };
+  const Case cases[] = {
+      {"under an opaque rect", 1, 0, UiShape::Rect, 90, true, 130, 130},
+      {"under an opaque sprite", 1, opaque, UiShape::Rect, 90, true, 130, 130},
+      {"under a translucent rect", 0.5f, 0, UiShape::Rect, 90, false, 130, 130},
+      {"under a sprite with a clear texel", 1, clearCorner, UiShape::Rect, 90, false, 105, 155},
+      {"under a circle", 1, 0, UiShape::Ellipse, 90, false, 100, 100},
+      {"partly under an opaque rect", 1, 0, UiShape::Rect, 120, false, 105, 130},
+  };
+  for (const Case& c : cases) {
+    Begin();
+    PlainSky({0, 0, 0, 1});
+    UiQuad red;
+    red.rect = {100, 100, 60, 60};
+    red.color = {1, 0, 0, 1};
+    renderer_.DrawQuad(red);
+    UiQuad top;
+    top.rect = {c.topX, 90, 80, 80};
+    top.color = {0, 0, 1, c.alpha};
+    top.texture = c.texture;
+    top.shape = c.shape;
+    renderer_.DrawQuad(top);
+    End();
+    EXPECT_EQ(renderer_.stats().uiQuadsHidden, c.hidden ? 1 : 0) << c.name;
+    EXPECT_EQ(At(c.probeX, c.probeY).r > 60, !c.hidden) << c.name;
+  }
+  // Nothing to show: no alpha once rounded to the picture's 8 bits, or outside the picture.
+  Begin();
+  PlainSky({0, 0, 0, 1});
+  UiQuad faint;
+  faint.rect = {100, 100, 60, 60};
+  faint.color = {1, 1, 1, 0.001f};
+  renderer_.DrawQuad(faint);
+  UiQuad away;
+  away.rect = {-200, 100, 150, 50};
+  renderer_.DrawQuad(away);
+  End();
+  EXPECT_EQ(renderer_.stats().uiQuads, 0);
+  EXPECT_TRUE(IsBlack(At(130, 130)));
+}
+
+TEST_F(SceneTest, AnOpaquePanelHidesTheViewUnderIt) {
+  const Rect leftHalf{0, 0, kWidth / 2.0f, float(kHeight)};
+  auto frame = [&](const Matrix4& box, const Rect& panelRect, float blur) {
+    Begin();
+    PlainSky({0, 0, 0, 1});
+    LookAtOrigin();
+    renderer_.DrawMesh(box_, 0, box, {1, 1, 1, 1});
+    renderer_.SetBlur(blur);
+    UiQuad panel;
+    panel.rect = panelRect;
+    panel.color = {0, 0, 1, 1};
+    renderer_.DrawQuad(panel);
+    End();
+  };
+  const int mid = kHeight / 2;
+  // A band across the middle shows beside the panel up to its edge.
+  frame(Place({0, 0, 0}, {20, 0.6f, 1}), leftHalf, 0);
+  EXPECT_TRUE(IsBlue(At(kWidth / 2 - 2, mid)));
+  EXPECT_GT(At(kWidth / 2 + 2, mid).r, 100);
+  EXPECT_FALSE(renderer_.stats().viewCovered);
+  // A box wholly under the panel still lights the blurred view beside it: the blur sees it.
+  const Matrix4 hidden = Place({-2.15f, 0, 0}, {4, 2, 1});  // right edge a dozen pixels left of the middle
+  frame(hidden, leftHalf, 1);
+  EXPECT_TRUE(IsBlue(At(kWidth / 2 - 2, mid)));
+  EXPECT_GT(At(kWidth / 2 + 3, mid).r, 8);
+  // Over the whole picture: nothing under it is drawn.
+  frame(Place({0, 0, 0}, {20, 0.6f, 1}), {0, 0, float(kWidth), float(kHeight)}, 0);
+  EXPECT_TRUE(renderer_.stats().viewCovered);
+  EXPECT_EQ(renderer_.stats().meshBatches, 0);
+  EXPECT_TRUE(IsBlue(At(kWidth / 2, mid)));
+}
+
 TEST_F(UiTest, ScreenshotsAreWrittenTopRowFirst) {
   Begin();
   PlainSky({0, 0, 0, 1});
