@@ -29,8 +29,10 @@
 #include "game/orders/DotActivator.h"
 #include "game/orders/Path.h"
 #include "game/scene/SceneAssets.h"
+#include "game/scene/SceneStyle.h"
 
 using namespace dt;
+using namespace scene_style;
 
 namespace driving_scene {
 namespace {
@@ -195,40 +197,40 @@ GameObject* BuildPlayer(World& world, const content::Settings& settings, GameMan
 
   // The message bubble above the vehicle.
   GameObject* bubble = WorldCanvas(ui, *player, "MessageCanvas", {0, 3.4f, 0}, {320, 70});
-  ui.AddImage(bubble, "Background", UiRect::Fill(), nullptr, Color::Hex("#1B2838D0"));
-  controller->massageDisplayText = ui.AddLabel(bubble, "Text", UiRect::Fill(), "", 36, Color{1, 1, 1, 1});
+  ui.AddImage(bubble, "Background", UiRect::Fill(), nullptr, WithAlpha(kInk, 0xD0));
+  controller->massageDisplayText = Label(ui, bubble, "Text", UiRect::Fill(), "", {font::kNote});
   controller->massegeCanvas = bubble->GetComponent<Canvas>();
   bubble->SetActive(false);
 
   // Fuel and repair signs above the vehicle, one per vehicle type; the fuel station and the health
   // screens show them.
   GameObject* fuelSign = WorldCanvas(ui, *player, "FuelVehicleCanvas", {0, 3.6f, 0}, {120, 120});
-  ui.AddImage(fuelSign, "Icon", UiRect::Fill(), nullptr, Color::Hex("#F5B942"));
+  ui.AddImage(fuelSign, "Icon", UiRect::Fill(), nullptr, kButton);
   fuelSign->SetActive(false);
   controller->fuelVehicleCanvas = fuelSign;
   GameObject* fuelBar = WorldCanvas(ui, *player, "FuelImageParent", {0, 3.0f, 0}, {260, 40});
   ui.AddImage(fuelBar, "Background", UiRect::Fill(), nullptr, Color::Hex("#202020C0"));
-  controller->fuelFill = ui.AddFillBar(fuelBar, "Fill", UiRect::Fill(4, 4, 4, 4), Color::Hex("#2ECC71"));
+  controller->fuelFill = ui.AddFillBar(fuelBar, "Fill", UiRect::Fill(4, 4, 4, 4), kGreen);
   fuelBar->SetActive(false);
   controller->fuelImageParent = fuelBar;
   GameObject* fuelCut = WorldCanvas(ui, *player, "FuelDeductionCanvas", {0, 4.2f, 0}, {260, 70});
-  controller->fuelCutAmountDisplay = ui.AddLabel(fuelCut, "Amount", UiRect::Fill(), "", 44, Color::Hex("#E74C3C"));
+  controller->fuelCutAmountDisplay = Label(ui, fuelCut, "Amount", UiRect::Fill(), "", {font::kControl, kRed});
   fuelCut->SetActive(false);
   controller->fuelDeductionCanvas = fuelCut;
   struct Sign {
     const char* name;
     Vector3 at;
     Handle<GameObject>* slot;
-    const char* color;
-  } signs[] = {{"BikeFuelCanvas", {0, 2.0f, 0}, &controller->bikeFuelCanvas, "#F5B942"},
-               {"CarFuelCanvas", {0, 2.4f, 0}, &controller->carFuelCanvas, "#F5B942"},
-               {"TruckFuelCanvas", {0, 3.8f, 0}, &controller->truckFuelCanvas, "#F5B942"},
-               {"BikeRepaingCanvas", {0, 2.0f, 0}, &controller->bikeRepaingCanvas, "#E74C3C"},
-               {"CarRepaingCanvas", {0, 2.4f, 0}, &controller->carRepaingCanvas, "#E74C3C"},
-               {"TruckRepaingCanvas", {0, 3.8f, 0}, &controller->truckRepaingCanvas, "#E74C3C"}};
+    Color color;
+  } signs[] = {{"BikeFuelCanvas", {0, 2.0f, 0}, &controller->bikeFuelCanvas, kButton},
+               {"CarFuelCanvas", {0, 2.4f, 0}, &controller->carFuelCanvas, kButton},
+               {"TruckFuelCanvas", {0, 3.8f, 0}, &controller->truckFuelCanvas, kButton},
+               {"BikeRepaingCanvas", {0, 2.0f, 0}, &controller->bikeRepaingCanvas, kRed},
+               {"CarRepaingCanvas", {0, 2.4f, 0}, &controller->carRepaingCanvas, kRed},
+               {"TruckRepaingCanvas", {0, 3.8f, 0}, &controller->truckRepaingCanvas, kRed}};
   for (const Sign& s : signs) {
     GameObject* sign = WorldCanvas(ui, *player, s.name, s.at, {100, 100});
-    ui.AddImage(sign, "Icon", UiRect::Fill(), nullptr, Color::Hex(s.color));
+    ui.AddImage(sign, "Icon", UiRect::Fill(), nullptr, s.color);
     sign->SetActive(false);
     *s.slot = sign;
   }

@@ -68,11 +68,11 @@ void BuildComment(World& world, GameObject& level, const content::CommentTrigger
   const Vector3 spot = data.canvas == Vector3(0.0f) ? data.volume.position : data.canvas;
   bubble.transform().SetPosition(spot + Vector3(0, kBubbleLift, 0));
   bubble.transform().localScale = Vector3(0.01f);  // canvas units are centimetres
-  const Color paper = Color::Hex("#FFFFFFF2");
+  const Color paper = WithAlpha(kWhite, 0xF2);
   ui.AddImage(&bubble, "Bubble", UiRect::Fill(), scene_assets::Picture("bubble"), paper);
   ui.AddImage(&bubble, "Tail", UiRect::At(anchor::Bottom, {0, -44}, {70, 50}),
               BubbleTail(), paper);
-  Text* text = ui.AddLabel(&bubble, "Text", UiRect::Fill(28, 12, 28, 12), "", 50, Color::Hex("#1B2838"));
+  Text* text = Label(ui, &bubble, "Text", UiRect::Fill(28, 12, 28, 12), "", {font::kBodyLarge, kInk});
   text->resizeTextForBestFit = true;
   passer->commentDisplayText = text;
   passer->Canvas = &bubble;
@@ -151,10 +151,9 @@ void BuildStopIndicator(const SceneContext& ctx) {
   GameObject* holder = &ui.AddEmpty(hud, "StopIndicator")->gameObject();
   auto* indicator = holder->AddComponent<OffScreenIndicator>();
   Image* disc = ui.AddImage(holder, "EdgeMarker", UiRect::Centered({0, 0}, {130, 130}),
-                            Sprite::FromShape("stop_indicator", SpriteShape::Circle, Vector2(128, 128)),
-                            Color::Hex("#F5B942"));
+                            Sprite::FromShape("stop_indicator", SpriteShape::Circle, Vector2(128, 128)), kButton);
   disc->raycastTarget = false;
-  Text* arrow = ui.AddLabel(disc, "Arrow", UiRect::Fill(), "", 64, Color::Hex("#1B2838"));
+  Text* arrow = Label(ui, disc, "Arrow", UiRect::Fill(), "", {font::kSubtitle, kInk});
   indicator->edgeMarker = &disc->gameObject();
   indicator->arrow = arrow;
   indicator->chooseTarget = CurrentStop;

@@ -131,17 +131,14 @@ void BuildTutorial(const SceneContext& ctx) {
   if (GameObject* hand = gm.shopButtonHand) {
     ctx.world.CreateGameObject("ShopHint")->AddComponent<ShopHint>()->hand = hand;
     Handle<GameObject> handHandle(hand);
-    if (auto* button = gm.carShopButton ? gm.carShopButton->GetComponent<Button>() : nullptr)
-      button->onClick.AddListener(tc, [handHandle] {
-        if (handHandle) handHandle->SetActive(false);
-      });
+    Bind(gm.carShopButton ? gm.carShopButton->GetComponent<Button>() : nullptr, tc, [handHandle] {
+      if (handHandle) handHandle->SetActive(false);
+    });
   }
 
   // The level-win coins and the shop hint come with the win screen's way on.
   for (auto& b : gm.noThanksButton)
-    if (b)
-      if (auto* button = b->GetComponent<Button>())
-        button->onClick.AddListener(tc, [tc] { tc->AtLevelWin(); });
+    if (b) Bind(b->GetComponent<Button>(), tc, [tc] { tc->AtLevelWin(); });
 }
 
 // ---- player name and welcome
@@ -216,11 +213,11 @@ void BuildName(const SceneContext& ctx) {
         "Mind the traffic!",
         {font::kLead});
   Handle<GameObject> wpHandle(welcomePanel);
-  Btn(ui, wp, "StartButton", UiRect::At(anchor::Center, {0, -300}, {520, 160}), "LET'S GO",
-      Sized(kPrimaryButton, font::kBody))
-      ->onClick.AddListener(users, [wpHandle] {
-        if (wpHandle) wpHandle->SetActive(false);
-      });
+  Bind(Btn(ui, wp, "StartButton", UiRect::At(anchor::Center, {0, -300}, {520, 160}), "LET'S GO",
+           Sized(kPrimaryButton, font::kBody)),
+       users, [wpHandle] {
+         if (wpHandle) wpHandle->SetActive(false);
+       });
   welcomePanel->SetActive(false);
   if (welcome) welcome->welcomePanel = welcomePanel;
 
@@ -382,11 +379,11 @@ void BuildDailyReward(const SceneContext& ctx) {
   Bind(next.claim, reward, [reward] { reward->ClaimByRewardBtn2(); });
 
   Handle<GameObject> panelHandle(panel);
-  Btn(ui, frame, "CloseButton", UiRect::At(anchor::TopRight, {-16, -16}, {140, 140}), "X",
-      Sized(kPrimaryButton, font::kStrong))
-      ->onClick.AddListener(reward, [panelHandle] {
-        if (panelHandle) panelHandle->SetActive(false);
-      });
+  Bind(Btn(ui, frame, "CloseButton", UiRect::At(anchor::TopRight, {-16, -16}, {140, 140}), "X",
+           Sized(kPrimaryButton, font::kStrong)),
+       reward, [panelHandle] {
+         if (panelHandle) panelHandle->SetActive(false);
+       });
 
   // The home screen's way in: a present in the corner opposite the garage.
   if (GameObject* menu = gm.menuPanel) {

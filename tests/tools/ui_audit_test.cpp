@@ -2,6 +2,7 @@
 // small or too faint, pass what is fine, and leave out what a popup covers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/Input.h"
@@ -16,6 +17,20 @@ TEST(ContrastRatio, KnownPairs) {
   EXPECT_NEAR(audit::ContrastRatio(Color{0, 0, 0, 1}, Color{1, 1, 1, 1}), 21.0f, 0.01f);
   EXPECT_NEAR(audit::ContrastRatio(Color::Hex("#777777"), Color{1, 1, 1, 1}), 4.48f, 0.01f);
   EXPECT_FLOAT_EQ(audit::ContrastRatio(Color::Hex("#F5B942"), Color::Hex("#F5B942")), 1.0f);
+}
+
+// Every text pair the palette names reads at the bar the audit holds labels to: 4.5:1, or 3:1 for a
+// pair only large text uses. A see-through background is taken over black and over white, whichever
+// reads worse, since either may lie behind it.
+TEST(ScenePalette, TextPairsMeetTheirContrast) {
+  auto over = [](Color c, Color under) {
+    return Color{c.r * c.a + under.r * (1 - c.a), c.g * c.a + under.g * (1 - c.a), c.b * c.a + under.b * (1 - c.a), 1};
+  };
+  for (const scene_style::TextPair& pair : scene_style::kTextPairs) {
+    float worst = std::min(audit::ContrastRatio(pair.text, over(pair.background, Color{0, 0, 0, 1})),
+                           audit::ContrastRatio(pair.text, over(pair.background, Color{1, 1, 1, 1})));
+    EXPECT_GE(worst, pair.largeOnly ? audit::kMinContrastLarge : audit::kMinContrast) << pair.name;
+  }
 }
 
 TEST(ScreenMeter, CatchesSmallControlsAndFaintLabelsAndLeavesOutWhatIsCovered) {
