@@ -367,13 +367,20 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Button* play = Btn(ui, menu, "PlayButton", UiRect::At(anchor::Bottom, {0, 220}, {520, 170}), "PLAY");
   Bind(play, g, [g] { g->Play(); });
   gm.fullPlayButton = &play->gameObject();
-  Button* shop = Btn(ui, menu, "ShopButton", UiRect::At(anchor::BottomLeft, {40, 220}, {200, 170}), "SHOP");
+  // The garage's way in shows the driven vehicle over its caption.
+  Button* shop = Btn(ui, menu, "ShopButton", UiRect::At(anchor::BottomLeft, {40, 220}, {200, 170}), "GARAGE",
+                     Sized(kPrimaryButton, font::kNote));
+  UiRect::BottomBand(60, 4).ApplyTo(*UiBuilder::LabelOf(*shop)->GetComponent<RectTransform>());
   // Its first child is the warning badge of a broken vehicle.
   GameObject* badge = &ui.AddImage(shop, "Badge", UiRect::At(anchor::TopRight, {10, 10}, {50, 50}),
                                    assets::Picture("badge", SpriteShape::Circle), kRed)
                            ->gameObject();
   badge->transform().SetAsFirstSibling();
   badge->SetActive(false);
+  Image* vehicle = ui.AddImage(shop, "Vehicle", UiRect::Fill(10, 60, 10, 10));
+  vehicle->preserveAspect = true;
+  vehicle->raycastTarget = false;
+  ctl.shop->carDisplay = vehicle;
   gm.carShopButton = &shop->gameObject();
   gm.menuButtonsAnimator = {MenuButtonAnimator(play->gameObject()), MenuButtonAnimator(shop->gameObject())};
   Bind(Btn(ui, menu, "CameraButton", UiRect::At(anchor::TopLeft, {40, -40}, {150, 150}), "CAM"), g,
@@ -402,8 +409,10 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   });
   gm.hideAtTutotial = {&shop->gameObject()};
 
-  // The order board opens over the home screen.
-  GameObject* board = &ui.AddPanel(menu, "OrderBoard", kPanel)->gameObject();
+  // The order board opens over the home screen. It also comes back during a level, when the home
+  // screen is hidden: it sits on the canvas itself, drawn over the HUD and the home screen and under
+  // every other panel, and leaves the home screen's top and bottom rows (coins, settings, shop) free.
+  GameObject* board = &ui.AddImage(canvas, "OrderBoard", UiRect::Fill(40, 400, 40, 540), nullptr, kPanel)->gameObject();
   Label(ui, board, "Title", UiRect::TopBand(120, 160), "ORDERS", {font::kSubtitle});
   gm.tutorialFadeImage = Hidden(&ui.AddPanel(canvas, "TutorialFade", kDim)->gameObject());
 

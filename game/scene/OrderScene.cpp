@@ -199,14 +199,6 @@ void BuildBoard(World& world, GameManger& gm, OrderMassageHandler& board, const 
     Debug::LogError("The order board has no panel: its cards have nowhere to go");
     return;
   }
-  // The board also comes back during a level, when the home screen is hidden: it sits on the canvas
-  // itself, drawn over the HUD and the home screen and under every other panel.
-  if (GameObject* menu = gm.menuPanel; menu && menu->transform().parent()) {
-    panel->transform().SetParent(menu->transform().parent(), false);
-    panel->transform().SetSiblingIndex(menu->transform().GetSiblingIndex() + 1);
-  }
-  // It leaves the home screen's top and bottom rows (coins, settings, shop) free.
-  if (auto* rt = panel->GetComponent<RectTransform>()) UiRect::Fill(40, 400, 40, 540).ApplyTo(*rt);
   UiBuilder ui(world);
   GameObject* container = &ui.AddEmpty(panel, "Orders", UiRect::Fill(30, 180, 30, 150))->gameObject();
   container->AddComponent<CardStack>();

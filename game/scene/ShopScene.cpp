@@ -505,24 +505,12 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
     shop.displayModels.emplace_back(model);
   }
 
-  // The home screen's garage button shows the driven vehicle and opens the garage on it.
-  if (GameObject* shopButton = gm.carShopButton) {
-    if (auto* b = shopButton->GetComponent<Button>())
-      Bind(b, s, [s] {
-        s->GarageController(true);
-        s->ShopEnter();
-      });
-    Image* picture = ui.AddImage(shopButton, "Vehicle", UiRect::Fill(10, 60, 10, 10));
-    picture->preserveAspect = true;
-    picture->raycastTarget = false;
-    shop.carDisplay = picture;
-    if (Button* b = shopButton->GetComponent<Button>())
-      if (Text* caption = UiBuilder::LabelOf(*b)) {
-        if (auto* rt = caption->GetComponent<RectTransform>()) UiRect::BottomBand(60, 4).ApplyTo(*rt);
-        caption->fontSize = 36;
-        caption->text = "GARAGE";
-      }
-  }
+  // The home screen's garage button opens the garage on the driven vehicle.
+  if (GameObject* shopButton = gm.carShopButton)
+    Bind(shopButton->GetComponent<Button>(), s, [s] {
+      s->GarageController(true);
+      s->ShopEnter();
+    });
 }
 
 // The gift bar on the win screen.
