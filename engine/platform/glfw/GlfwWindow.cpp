@@ -117,7 +117,12 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const WindowOptions& options, std
   glfwSetWindowFocusCallback(window, OnFocus);
   glfwSetWindowIconifyCallback(window, OnIconify);
   glfwSetWindowRefreshCallback(window, OnRefresh);
-  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { OnRefresh(w); });
+  glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
+  glfwSetWindowSizeCallback(window, OnWindowSize);
+  // Sizes are asked of the X server once and then follow its notices: a query is a round trip,
+  // and the loop needs the size several times a frame.
+  glfwGetFramebufferSize(window, &self->framebufferWidth_, &self->framebufferHeight_);
+  glfwGetWindowSize(window, &self->windowWidth_, &self->windowHeight_);
   self->focused_ = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
   self->hadFocus_ = self->focused_;
   self->MakeCurrent();
@@ -143,17 +148,9 @@ bool GlfwWindow::MakeCurrent() {
   return true;
 }
 
-int GlfwWindow::width() const {
-  int w = 0, h = 0;
-  glfwGetFramebufferSize(window_, &w, &h);
-  return w;
-}
+int GlfwWindow::width() const { return framebufferWidth_; }
 
-int GlfwWindow::height() const {
-  int w = 0, h = 0;
-  glfwGetFramebufferSize(window_, &w, &h);
-  return h;
-}
+int GlfwWindow::height() const { return framebufferHeight_; }
 
 void GlfwWindow::Present() { glfwSwapBuffers(window_); }
 
@@ -175,8 +172,7 @@ bool GlfwWindow::pauseWanted() const {
 }
 
 gfx::Viewport GlfwWindow::viewport() const {
-  int w = 0, h = 0;
-  glfwGetFramebufferSize(window_, &w, &h);
+  const int w = framebufferWidth_, h = framebufferHeight_;
   if (w <= 0 || h <= 0) return {};
   if (options_.maxAspect <= 0) return {0, 0, w, h};
   return gfx::LetterboxViewport(w, h, options_.maxAspect);
@@ -184,17 +180,13 @@ gfx::Viewport GlfwWindow::viewport() const {
 
 void GlfwWindow::PublishScreen() {
   // An iconified window can report a 0 x 0 framebuffer; the UI keeps the last real size.
-  int w = 0, h = 0;
-  glfwGetFramebufferSize(window_, &w, &h);
-  if (w <= 0 || h <= 0) return;
+  if (framebufferWidth_ <= 0 || framebufferHeight_ <= 0) return;
   gfx::Viewport v = viewport();
   Screen::SetSize(v.width, v.height);
 }
 
 Vector2 GlfwWindow::ToScreen(double windowX, double windowY) const {
-  int ww = 0, wh = 0, fw = 0, fh = 0;
-  glfwGetWindowSize(window_, &ww, &wh);
-  glfwGetFramebufferSize(window_, &fw, &fh);
+  const int ww = windowWidth_, wh = windowHeight_, fw = framebufferWidth_, fh = framebufferHeight_;
   if (ww <= 0 || wh <= 0) return {float(windowX), float(windowY)};
   double sx = double(fw) / ww, sy = double(fh) / wh;
   gfx::Viewport v = viewport();
@@ -241,6 +233,19 @@ void GlfwWindow::OnFocus(GLFWwindow* w, int focused) {
 void GlfwWindow::OnIconify(GLFWwindow* w, int iconified) { Self(w)->iconified_ = iconified == GLFW_TRUE; }
 
 void GlfwWindow::OnRefresh(GLFWwindow* w) { Self(w)->repaint_ = true; }
+
+void GlfwWindow::OnFramebufferSize(GLFWwindow* w, int width, int height) {
+  GlfwWindow* self = Self(w);
+  self->framebufferWidth_ = width;
+  self->framebufferHeight_ = height;
+  OnRefresh(w);
+}
+
+void GlfwWindow::OnWindowSize(GLFWwindow* w, int width, int height) {
+  GlfwWindow* self = Self(w);
+  self->windowWidth_ = width;
+  self->windowHeight_ = height;
+}
 
 bool GlfwWindow::TakeRepaintRequest() {
   bool wanted = repaint_;

@@ -82,6 +82,8 @@ class GlfwWindow final : public gfx::GraphicsContext {
   static void OnFocus(GLFWwindow* w, int focused);
   static void OnIconify(GLFWwindow* w, int iconified);
   static void OnRefresh(GLFWwindow* w);
+  static void OnFramebufferSize(GLFWwindow* w, int width, int height);
+  static void OnWindowSize(GLFWwindow* w, int width, int height);
   void PublishScreen();
 
   GLFWwindow* window_ = nullptr;
@@ -91,6 +93,8 @@ class GlfwWindow final : public gfx::GraphicsContext {
   bool hadFocus_ = false;
   bool focused_ = false;
   bool repaint_ = false;
+  int framebufferWidth_ = 0, framebufferHeight_ = 0;  // pixels
+  int windowWidth_ = 0, windowHeight_ = 0;            // screen units
 };
 
 
