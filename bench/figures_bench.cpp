@@ -171,15 +171,19 @@ int main(int argc, char** argv) {
 
       // Two more levels switched on beside the one driven: about three times the active objects.
       GameManger* gm = GameManger::instance;
-      // The two largest of the others.
+      // The two largest of the others; the game builds only the level it plays, so they are built
+      // here (hidden) and the rest go again.
       std::vector<std::pair<int, GameObject*>> others;
       for (size_t i = 0; i < gm->levels.size(); ++i) {
-        if (int(i) == kDensestLevel || !gm->levels[i]) continue;
+        GameObject* level = int(i) == kDensestLevel ? nullptr : gm->levels.Build(i);
+        if (!level) continue;
         int n = 0;
-        CountAll(gm->levels[i]->transform(), n);
-        others.emplace_back(n, gm->levels[i].Get());
+        CountAll(level->transform(), n);
+        others.emplace_back(n, level);
       }
       std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.first > b.first; });
+      for (size_t i = 2; i < others.size(); ++i) w.Destroy(others[i].second);
+      others.resize(std::min<size_t>(others.size(), 2));
       // Blocks alternate between one level and three, so both see the same load on this shared
       // machine; the figure is the median of the paired ratios.
       auto setOthers = [&](bool on) {

@@ -1,6 +1,7 @@
 #include "game/flow/GameManger.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/Saturating.h"
@@ -427,58 +428,51 @@ int GameManger::ValidLevelIndex(std::string_view key, size_t count, const char* 
   return 0;
 }
 
-void GameManger::LevelControllerGameplay() {
+GameObject* GameManger::LoadLevel(LevelList& list, std::string_view key, const char* label) {
   Time::SetTimeScale(1);
   Show(playerModel, false);
-  ShowAll(levels, false);
-  if (levels.empty()) {
-    Debug::LogError("No normal levels in the scene: nothing to load");
-    return;
+  if (list.empty()) {
+    Debug::LogError(Format("No {0}s in the scene: nothing to load", label));
+    return nullptr;
   }
-  int i = ValidLevelIndex(SavedKeys::CompleteLevel, levels.size(), "level");
-  GameObject* level = levels[size_t(i)];
-  if (!level) {
-    Debug::LogError(Format("Level {0} is missing from the scene", i));
-    return;
-  }
+  int i = ValidLevelIndex(key, list.size(), label);
+  GameObject* level = list.Build(size_t(i));
+  levels.DropAllBut(level);
+  fuelLevels.DropAllBut(level);
+  if (!level) return nullptr;
   level->SetActive(true);
-  Debug::Log(Format("Level index is: {0}", i));
-  if (splineAnimate) splineAnimate->SetContainer(level->GetComponentInChildren<SplineContainer>());
-  Show(playerModel, true);
-
-  World& world = gameObject().world();
-  passengers.clear();
-  for (GameObject* p : world.FindGameObjectsWithTag("Passenger")) passengers.emplace_back(p);
-  tempPassagerNumber = totalPassenger = int(passengers.size());
-  ShowAll(passengers, false);
-
-  DotsParent = world.FindWithTag("DotsParent");
-  Show(DotsParent, false);
-  UpdatePassengerUI();
-}
-
-void GameManger::FuelLevelControllerGameplay() {
-  Time::SetTimeScale(1);
-  Show(playerModel, false);
-  ShowAll(fuelLevels, false);
-  if (fuelLevels.empty()) {
-    Debug::LogError("No fuel levels in the scene: nothing to load");
-    return;
-  }
-  int i = ValidLevelIndex(SavedKeys::FuelLevelCounter, fuelLevels.size(), "fuel level");
-  GameObject* level = fuelLevels[size_t(i)];
-  if (!level) {
-    Debug::LogError(Format("Fuel level {0} is missing from the scene", i));
-    return;
-  }
-  level->SetActive(true);
-  Debug::Log(Format("Fuel Level index is: {0}", i));
+  std::string title = label;
+  for (size_t k = 0; k < title.size(); ++k)
+    if (k == 0 || title[k - 1] == ' ') title[k] = char(std::toupper(static_cast<unsigned char>(title[k])));
+  Debug::Log(Format("{0} index is: {1}", title, i));
   if (splineAnimate) splineAnimate->SetContainer(level->GetComponentInChildren<SplineContainer>());
   Show(playerModel, true);
 
   DotsParent = gameObject().world().FindWithTag("DotsParent");
   Show(DotsParent, false);
+  return level;
+}
+
+void GameManger::LevelControllerGameplay() {
+  if (!LoadLevel(levels, SavedKeys::CompleteLevel, "level")) return;
+  passengers.clear();
+  for (GameObject* p : gameObject().world().FindGameObjectsWithTag("Passenger")) passengers.emplace_back(p);
+  tempPassagerNumber = totalPassenger = int(passengers.size());
+  ShowAll(passengers, false);
+  UpdatePassengerUI();
+}
+
+void GameManger::FuelLevelControllerGameplay() {
+  if (!LoadLevel(fuelLevels, SavedKeys::FuelLevelCounter, "fuel level")) return;
   if (PlayerController::instance) Show(PlayerController::instance->fuelVehicleCanvas, true);
+}
+
+void GameManger::BuildSavedLevel() {
+  bool fuel = GetKey(SavedKeys::FuelLevel) != 0;
+  LevelList& list = fuel ? fuelLevels : levels;
+  if (list.empty()) return;  // the load says so
+  list.Build(size_t(ValidLevelIndex(fuel ? SavedKeys::FuelLevelCounter : SavedKeys::CompleteLevel, list.size(),
+                                    fuel ? "fuel level" : "level")));
 }
 
 bool GameManger::RandomLevelController() {

@@ -23,6 +23,7 @@
 #include "engine/audio/AudioClip.h"
 #include "game/content/VehicleRecords.h"
 #include "game/flow/GameEnums.h"
+#include "game/flow/LevelList.h"
 #include "game/flow/PopupQueue.h"
 
 class SoundManager;
@@ -90,8 +91,9 @@ class GameManger : public dt::Component {
   std::vector<dt::Handle<dt::GameObject>> noThanksButton;
 
   // ---- Level selection.
-  std::vector<dt::Handle<dt::GameObject>> levels;      // index = "CompleteLevel"
-  std::vector<dt::Handle<dt::GameObject>> fuelLevels;  // index = "FuelLevelCounter"
+  // Only the level being played is built; the scene hands each list its builder.
+  LevelList levels;      // index = "CompleteLevel"
+  LevelList fuelLevels;  // index = "FuelLevelCounter"
   int levelRandomParcentage = 75;
   bool isRandomLevel = false;
   dt::Handle<dt::GameObject> DotsParent;
@@ -204,9 +206,12 @@ class GameManger : public dt::Component {
   dt::Routine NewCarObjective();
   dt::Routine AnimationMenu(float _time);
 
-  // ---- Level selection.
+  // ---- Level selection. Loading a level builds it and drops the one played before.
   void LevelControllerGameplay();
   void FuelLevelControllerGameplay();
+  // The level the home sequence is about to load, built with the rest of the scene so that it
+  // wakes and starts with it.
+  void BuildSavedLevel();
   // After a normal win and after the day's fuel level: sequential first, then drawn at random.
   void ChooseNextLevel();
   // When a day ends: the next fuel level in order, then drawn at random.
@@ -267,6 +272,9 @@ class GameManger : public dt::Component {
   bool RandomLevelController();
   // A stored level index outside its list (a hand-edited save) is logged, replaced by 0 and saved back.
   int ValidLevelIndex(std::string_view key, size_t count, const char* what);
+  // Shows the level of `list` that the saved `key` names, builds it if need be and drops every
+  // other built level; `label` names the list in the log. Null when there is nothing to show.
+  dt::GameObject* LoadLevel(LevelList& list, std::string_view key, const char* label);
   // Level start, win and fail go to the event trace with the level they concern.
   void TraceLevel(std::string_view event) const;
 

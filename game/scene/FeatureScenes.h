@@ -1,8 +1,8 @@
 #pragma once
 // The scene "Game" is assembled from one builder per feature, each in its own file, so that a
 // feature's panels, widgets and world objects live beside each other and away from the rest.
-// BuildGameScene calls the per-level builders while it builds every level (hidden), and the
-// screen builders once the shared controllers, the HUD and the main panels exist.
+// The per-level builders run whenever a level is built (hidden; only the level being played is),
+// the screen builders once per scene, when the shared controllers, the HUD and the main panels exist.
 namespace dt {
 class World;
 class GameObject;
@@ -50,6 +50,7 @@ void BuildDay(const SceneContext& ctx);        // day bar, day summary, fuel wid
 }  // namespace day_scene
 namespace onboarding_scene {
 void BuildOnboarding(const SceneContext& ctx);  // tutorial, name, welcome, win celebration, daily reward
+void BuildLevelWinEffect(const LevelContext& ctx);  // the fireworks at a normal level's last drop-off
 }
 namespace ads_scene {
 void BuildAds(const SceneContext& ctx);  // the ad service and its stand-in ad screens

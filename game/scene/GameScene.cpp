@@ -36,6 +36,7 @@
 #include "game/scene/DrivingScene.h"
 #include "game/scene/FeatureScenes.h"
 #include "game/scene/OrderScene.h"
+#include "game/scene/PassengerScene.h"
 #include "game/scene/SceneAssets.h"
 #include "game/scene/SceneStyle.h"
 #include "game/world/CameraFollower.h"
@@ -117,6 +118,10 @@ GameObject* BuildLevel(World& world, Transform* parent, const content::LevelData
   hazard_scene::BuildLevelHazards(levelCtx);
   day_scene::BuildLevelFuel(levelCtx);
   feel_scene::BuildLevelFeel(levelCtx);
+  if (data.kind == content::LevelKind::Normal) {
+    passenger_scene::BuildLevelPassengers(world, *level, data.passengers, Content().settings);
+    onboarding_scene::BuildLevelWinEffect(levelCtx);
+  }
   // Exactly one level is shown at a time, and only by the level loading.
   level->SetActive(false);
   return level;
@@ -601,9 +606,18 @@ void BuildGameScene(World& world) {
   driving_scene::BuildPlayer(world, s, *gm);
   AttachChaseCameras(gm->multiCamera, gm->playerModel.Get());
 
-  GameObject* levelRoot = world.CreateGameObject("Levels");
-  for (const auto& level : c.levels) gm->levels.emplace_back(BuildLevel(world, &levelRoot->transform(), level, *gm));
-  for (const auto& level : c.fuelLevels) gm->fuelLevels.emplace_back(BuildLevel(world, &levelRoot->transform(), level, *gm));
+  // The levels stay content until a load asks for one; only the one about to be played is built now.
+  Handle<GameObject> levelRoot(world.CreateGameObject("Levels"));
+  auto builderOf = [&world, levelRoot, gm](const std::vector<content::LevelData>& list) {
+    return [&world, levelRoot, gm, &list](size_t i) -> GameObject* {
+      if (!levelRoot || i >= list.size()) return nullptr;
+      World::ConstructionScope scope(world);  // a level built during play wakes once it is complete
+      return BuildLevel(world, &levelRoot->transform(), list[i], *gm);
+    };
+  };
+  gm->levels.Reset(c.levels.size(), builderOf(c.levels));
+  gm->fuelLevels.Reset(c.fuelLevels.size(), builderOf(c.fuelLevels));
+  gm->BuildSavedLevel();
 
   GameObject* confetti = world.CreateGameObject("WinParticle");
   confetti->transform().localPosition = Vector3(0, 6, 0);

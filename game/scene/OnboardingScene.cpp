@@ -231,29 +231,6 @@ void BuildName(const SceneContext& ctx) {
 void BuildWinCelebration(const SceneContext& ctx) {
   GameManger& gm = ctx.gm;
   UiBuilder ui(ctx.world);
-  // Fireworks at every level's last drop-off, kept off until something sets them off.
-  size_t count = std::min(gm.levels.size(), ctx.content.levels.size());
-  for (size_t i = 0; i < count; ++i) {
-    GameObject* level = gm.levels[i];
-    const auto& data = ctx.content.levels[i];
-    if (!level || data.passengers.empty()) continue;
-    GameObject* spot = ctx.world.CreateGameObject("WinEffect", &level->transform());
-    spot->transform().SetPosition(data.passengers.back().dropStop);
-    auto* trigger = spot->AddComponent<BoxCollider>();
-    trigger->isTrigger = true;
-    trigger->size = Vector3(6, 4, 6);
-    auto* effects = spot->AddComponent<WinEffectController>();
-    const char* colours[] = {"#F1C40F", "#E74C3C", "#3498DB"};
-    for (int k = 0; k < 3; ++k) {
-      GameObject* burst = ctx.world.CreateGameObject("Firework", &spot->transform());
-      burst->transform().localPosition = Vector3(float(k - 1) * 2.5f, 5, 0);
-      auto* fx = burst->AddComponent<ParticleSystem>();
-      fx->color = Color::Hex(colours[k]);
-      fx->useUnscaledTime = true;
-      effects->effects.emplace_back(fx);
-    }
-  }
-
   // The win screen's quiet way back to driving, held back for two seconds of game time.
   if (GameObject* win = gm.levelWinPanel) {
     GameManger* g = &gm;
@@ -403,6 +380,27 @@ void BuildDailyReward(const SceneContext& ctx) {
   ctx.world.CreateGameObject("DailyRewardPopup")->AddComponent<DailyRewardPopup>()->panel = panel;
 }
 }  // namespace
+
+// Fireworks at the level's last drop-off, kept off until something sets them off.
+void BuildLevelWinEffect(const LevelContext& ctx) {
+  const auto& data = ctx.data;
+  if (data.passengers.empty()) return;
+  GameObject* spot = ctx.world.CreateGameObject("WinEffect", &ctx.level.transform());
+  spot->transform().SetPosition(data.passengers.back().dropStop);
+  auto* trigger = spot->AddComponent<BoxCollider>();
+  trigger->isTrigger = true;
+  trigger->size = Vector3(6, 4, 6);
+  auto* effects = spot->AddComponent<WinEffectController>();
+  const char* colours[] = {"#F1C40F", "#E74C3C", "#3498DB"};
+  for (int k = 0; k < 3; ++k) {
+    GameObject* burst = ctx.world.CreateGameObject("Firework", &spot->transform());
+    burst->transform().localPosition = Vector3(float(k - 1) * 2.5f, 5, 0);
+    auto* fx = burst->AddComponent<ParticleSystem>();
+    fx->color = Color::Hex(colours[k]);
+    fx->useUnscaledTime = true;
+    effects->effects.emplace_back(fx);
+  }
+}
 
 void BuildOnboarding(const SceneContext& ctx) {
   BuildTutorial(ctx);

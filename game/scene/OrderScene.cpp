@@ -16,7 +16,6 @@
 #include "game/orders/OrderButton.h"
 #include "game/orders/OrderMassageHandler.h"
 #include "game/progression/LevelProgress.h"
-#include "game/scene/PassengerScene.h"
 #include "game/scene/SceneAssets.h"
 #include "game/scene/SceneStyle.h"
 #include "game/world/CustomerFigure.h"
@@ -293,7 +292,6 @@ void BuildOrderScene(World& world, GameManger& gm, const content::GameContent& c
     Debug::LogError("The scene has no level progress");
   BuildGuideLine(world, gm);
   BuildRating(world, gm);
-  passenger_scene::BuildPassengers(world, gm, content);
 }
 
 }  // namespace order_scene

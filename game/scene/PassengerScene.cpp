@@ -245,25 +245,16 @@ void BuildPassenger(World& world, GameObject& root, const content::PassengerData
 
 }  // namespace
 
-void BuildPassengers(World& world, GameManger& gm, const content::GameContent& content) {
-  if (gm.levels.size() != content.levels.size()) {
-    Debug::LogError("The levels in the scene do not match the content: no passengers are built");
-    return;
+void BuildLevelPassengers(World& world, GameObject& level, const std::vector<content::PassengerData>& passengers,
+                          const content::Settings& settings) {
+  size_t k = 0;
+  for (Transform* child : level.transform().children()) {
+    if (!child->gameObject().CompareTag("Passenger")) continue;
+    if (k >= passengers.size()) break;
+    BuildPassenger(world, child->gameObject(), passengers[k++], settings);
   }
-  for (size_t i = 0; i < content.levels.size(); ++i) {
-    GameObject* level = gm.levels[i];
-    if (!level) continue;
-    const auto& data = content.levels[i].passengers;
-    size_t k = 0;
-    for (Transform* child : level->transform().children()) {
-      if (!child->gameObject().CompareTag("Passenger")) continue;
-      if (k >= data.size()) break;
-      BuildPassenger(world, child->gameObject(), data[k++], content.settings);
-    }
-    if (k != data.size())
-      Debug::LogError(Format("Level {0} has {1} passenger objects for {2} passengers", content.levels[i].name, k,
-                             data.size()));
-  }
+  if (k != passengers.size())
+    Debug::LogError(Format("Level {0} has {1} passenger objects for {2} passengers", level.name, k, passengers.size()));
 }
 
 }  // namespace passenger_scene

@@ -3,8 +3,8 @@
 // with their buildings, parks, the canal with its bridges, the railway, the props with their
 // "props" colliders, the building spots and, in fuel levels, the station.
 //
-// The town of a level is made the first time its level is shown (TownView), so a scene that holds
-// every level pays only for the one it shows. Static geometry is merged into one mesh per block
+// The town of a level is made the first time its level is shown (TownView), not while a level is
+// built hidden. Static geometry is merged into one mesh per block
 // (plus roads, water, railway and outskirts), all vertex-coloured with one material: a town costs
 // roughly a hundred draw calls. Meshes are cached by level, so a reload of the same level reuses them.
 #include <memory>

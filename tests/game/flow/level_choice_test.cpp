@@ -65,12 +65,12 @@ TEST_F(LevelChoiceTest, SceneSettingsChangeTheChoice) {
 }
 
 TEST_F(LevelChoiceTest, DrawWithFewerThanTwoLevelsRepeatsTheLevel) {
-  gm().levels.resize(1);
+  gm().levels.Reset(1, {});
   gm().isRandomLevel = true;
   LogCapture log;
   EXPECT_EQ(Choose(0), 0);
   EXPECT_TRUE(log.ContainsSubstring("needs two levels"));
-  gm().levels.clear();
+  gm().levels.Reset(0, {});
   EXPECT_EQ(Choose(0), 0);
 }
 

@@ -70,8 +70,8 @@ TEST_F(FlowTest, SceneValuesComeFromContent) {
     EXPECT_EQ(dotsParents, 1);
     EXPECT_EQ(passengers, int(data.passengers.size()));
   };
-  for (size_t i = 0; i < gm().levels.size(); ++i) checkLevel(*gm().levels[i], content->levels[i]);
-  for (size_t i = 0; i < gm().fuelLevels.size(); ++i) checkLevel(*gm().fuelLevels[i], content->fuelLevels[i]);
+  for (size_t i = 0; i < gm().levels.size(); ++i) checkLevel(*gm().levels.Build(i), content->levels[i]);
+  for (size_t i = 0; i < gm().fuelLevels.size(); ++i) checkLevel(*gm().fuelLevels.Build(i), content->fuelLevels[i]);
 
   ASSERT_EQ(gm().vehicleData.size(), 3u);
   for (size_t t = 0; t < 3; ++t) {

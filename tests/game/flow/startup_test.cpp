@@ -2,11 +2,13 @@
 // what it offers, the diagnostic lines and the logging switch.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "engine/platform/Application.h"
 #include "engine/spline/SplineContainer.h"
 #include "flow_fixture.h"
+#include "game/content/ContentLoader.h"
 #include "game/driving/PlayerController.h"
 #include "game/orders/OrderMassageHandler.h"
 
@@ -68,8 +70,8 @@ TEST_P(HomeTest, LoadsTheLevelAndOffersBoardOrPlayButton) {
   bool fuel = c.fuelLevel != 0;
   EXPECT_EQ(gm().levelState, fuel ? LevelState::Fuelling : LevelState::Normal);
   GameObject* shown = fuel ? gm().fuelLevels[2].Get() : gm().levels[3].Get();
-  for (auto& l : gm().levels) EXPECT_EQ(l->activeSelf(), l.Get() == shown) << l->name;
-  for (auto& l : gm().fuelLevels) EXPECT_EQ(l->activeSelf(), l.Get() == shown) << l->name;
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->activeSelf());
   ASSERT_TRUE(gm().splineAnimate->Container());
   EXPECT_TRUE(gm().splineAnimate->Container()->transform().IsChildOf(shown->transform()));
   ASSERT_TRUE(gm().DotsParent);
@@ -97,6 +99,86 @@ INSTANTIATE_TEST_SUITE_P(Home, HomeTest,
                          ::testing::Values(HomeCase{"Normal", 0, false, true}, HomeCase{"Fuel", 1, false, false},
                                            HomeCase{"NewVehicle", 0, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A scene load builds the one level it shows, from the list and index the save names; every other
+// level stays content.
+struct BuiltLevelCase {
+  const char* name;
+  int fuelLevel, completeLevel, fuelLevelCounter;
+  bool fuel;  // the list the level comes from
+  int index;  // and its index there; -1: the last one
+};
+
+class BuiltLevelTest : public FlowTest, public ::testing::WithParamInterface<BuiltLevelCase> {};
+
+TEST_P(BuiltLevelTest, ASceneLoadBuildsOnlyTheLevelItShows) {
+  const BuiltLevelCase& c = GetParam();
+  auto content = content::LoadAllContent();
+  ASSERT_TRUE(content) << content.error;
+  Boot([] { ReturningPlayer(); });
+  // Saved before the load, as a win or a day's end leaves them.
+  SetPref(SavedKeys::FuelLevel, c.fuelLevel);
+  SetPref(SavedKeys::CompleteLevel, c.completeLevel);
+  SetPref(SavedKeys::FuelLevelCounter, c.fuelLevelCounter);
+  h().world().LoadSceneNow("Game");
+
+  const LevelList& list = c.fuel ? gm().fuelLevels : gm().levels;
+  const auto& data = c.fuel ? content->fuelLevels : content->levels;
+  ASSERT_EQ(gm().levels.size(), content->levels.size()) << "one entry per level, index = saved key";
+  ASSERT_EQ(gm().fuelLevels.size(), content->fuelLevels.size());
+  const size_t index = c.index < 0 ? list.size() - 1 : size_t(c.index);
+  GameObject* root = h().world().Find("Levels");
+  ASSERT_TRUE(root);
+  // Once by the scene build, and again once the home sequence has shown it.
+  for (const char* when : {"built", "shown"}) {
+    SCOPED_TRACE(when);
+    GameObject* level = list[index].Get();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->name, data[index].name);
+    for (const LevelList* l : {&gm().levels, &gm().fuelLevels})
+      for (size_t i = 0; i < l->size(); ++i) EXPECT_EQ((*l)[i].Get() == level, bool((*l)[i])) << i;
+    ASSERT_EQ(root->transform().childCount(), 1) << "no other level's objects in the world";
+    EXPECT_EQ(&root->transform().GetChild(0)->gameObject(), level);
+    h().Step();
+  }
+  EXPECT_TRUE(list[index]->activeInHierarchy());
+  EXPECT_EQ(Pref(c.fuel ? SavedKeys::FuelLevelCounter : SavedKeys::CompleteLevel), int(index)) << "the save repaired";
+}
+
+INSTANTIATE_TEST_SUITE_P(Load, BuiltLevelTest,
+                         ::testing::Values(BuiltLevelCase{"Normal", 0, 3, 1, false, 3},
+                                           BuiltLevelCase{"Fuel", 1, 3, 2, true, 2},
+                                           BuiltLevelCase{"NormalIndexBelowTheList", 0, -4, 1, false, 0},
+                                           BuiltLevelCase{"FuelIndexAboveTheList", 1, 3, 99, true, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A level loaded without a reload (the win screen's keep-driving) takes the old one's place: nothing
+// of the level left behind stays in the world, inside the levels' root or beside it.
+TEST_F(FlowTest, LoadingAnotherLevelLeavesNothingOfTheOldOne) {
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::CompleteLevel, 3);
+  });
+  h().Step(10);  // the home screen settles
+  GameObject* root = h().world().Find("Levels");
+  ASSERT_TRUE(root);
+  std::function<size_t(const Transform&)> size = [&](const Transform& t) {
+    size_t n = 1;
+    for (const Transform* c : t.children()) n += size(*c);
+    return n;
+  };
+  const size_t outside = h().world().ObjectCount() - size(root->transform());
+  for (int index : {12, 3}) {
+    SetPref(SavedKeys::CompleteLevel, index);
+    gm().LevelControllerGameplay();
+    h().Step();
+    ASSERT_TRUE(gm().levels[size_t(index)]);
+    EXPECT_TRUE(gm().levels[size_t(index)]->activeInHierarchy());
+    EXPECT_FALSE(gm().levels[index == 3 ? 12 : 3]);
+    ASSERT_EQ(root->transform().childCount(), 1);
+    EXPECT_EQ(h().world().ObjectCount() - size(root->transform()), outside);
+  }
+}
 
 TEST_F(FlowTest, NormalLevelCountsOnlyItsOwnPassengersAndShowsTheFirst) {
   Boot([] {
@@ -170,7 +252,7 @@ TEST_F(FlowTest, SceneWithoutContentLogsAndStillRuns) {
     LogCapture log;
     Boot();
     EXPECT_TRUE(log.ContainsSubstring("built without levels or vehicles"));
-    EXPECT_TRUE(log.ContainsSubstring("No normal levels in the scene"));
+    EXPECT_TRUE(log.ContainsSubstring("No levels in the scene"));
     EXPECT_EQ(Pref(SavedKeys::CarToDisplay, -1), 0);
     gm().Play();
     h().StepSeconds(1.1);

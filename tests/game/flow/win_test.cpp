@@ -76,8 +76,9 @@ TEST_F(FlowTest, ContinueMissionLoadsTheNextLevelWithoutAReload) {
   EXPECT_EQ(h().world().sceneLoadCount(), loads);
   EXPECT_FALSE(Shown(gm().levelWinPanel));
   EXPECT_EQ(Time::timeScale(), 1.0f);
+  ASSERT_TRUE(gm().levels[1]);
   EXPECT_TRUE(gm().levels[1]->activeSelf());
-  EXPECT_FALSE(gm().levels[0]->activeSelf());
+  EXPECT_FALSE(gm().levels[0]) << "the level won is no longer in the world";
   EXPECT_EQ(gm().gameStatus, GameStaus::Win) << "the status waits for the next level start";
 }
 

@@ -96,7 +96,7 @@ TEST_F(HazardRenderTest, TrafficWalkersAndEveryCivilianStayWithinTheDrawCallBudg
   Boot(0);
   std::vector<CivilianController*> spawners;
   for (auto& level : GameManger::instance->levels)
-    if (level->activeSelf()) spawners = level->GetComponentsInChildren<CivilianController>();
+    if (level && level->activeSelf()) spawners = level->GetComponentsInChildren<CivilianController>();
   ASSERT_FALSE(spawners.empty());
   // Everybody out on the pavements.
   float release = 0;
@@ -132,7 +132,7 @@ TEST_F(HazardRenderTest, ATrainRunningOntoTheCrossingLightsTheSignal) {
   ASSERT_TRUE(train);
   std::vector<TrainLightController*> crossings;
   for (auto& level : GameManger::instance->levels)
-    if (level->activeSelf()) crossings = level->GetComponentsInChildren<TrainLightController>();
+    if (level && level->activeSelf()) crossings = level->GetComponentsInChildren<TrainLightController>();
   ASSERT_EQ(crossings.size(), 1u);
   // The train 30 m short of the crossing, on its way; the vehicle waits in front of the rails.
   SplineAnimate& rail = *train->spline;

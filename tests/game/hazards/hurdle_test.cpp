@@ -182,9 +182,9 @@ TEST_F(HazardSceneTest, TrafficOnEveryShippedLevelKeepsMovingEndToEnd) {
   Boot();
   // Only the levels with traffic cars need a run of their own.
   std::vector<std::pair<bool, int>> withCars;
-  auto collect = [&](const std::vector<Handle<GameObject>>& levels, bool isFuel) {
+  auto collect = [&](LevelList& levels, bool isFuel) {
     for (size_t i = 0; i < levels.size(); ++i)
-      for (Hurdle* hurdle : levels[i]->GetComponentsInChildren<Hurdle>(true))
+      for (Hurdle* hurdle : levels.Build(i)->GetComponentsInChildren<Hurdle>(true))
         if (!hurdle->isTrain && !hurdle->isHuman) {
           withCars.emplace_back(isFuel, int(i));
           break;

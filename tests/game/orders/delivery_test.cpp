@@ -117,7 +117,7 @@ TEST_P(RidePickUpTest, CustomerWalksToTheRightDoorBoardsAndTheVehicleIsReleasedO
   BootAt(5, c.car, [&] {
     SetPref(SavedKeys::CompleteLevel, level);
     // Whichever side the shipped stop is on, this customer uses the vehicle's right door.
-    gm().levels[size_t(level)]->transform().Find("passenger_1")->gameObject().GetComponent<PassengerController>()->pickPoint =
+    gm().levels.Build(size_t(level))->transform().Find("passenger_1")->gameObject().GetComponent<PassengerController>()->pickPoint =
         CarEnterPosition::Right;
   });
   PassengerController& pc = passenger(0);
