@@ -209,7 +209,7 @@ GameObject* BuildPlayer(World& world, const content::Settings& settings, GameMan
   fuelSign->SetActive(false);
   controller->fuelVehicleCanvas = fuelSign;
   GameObject* fuelBar = WorldCanvas(ui, *player, "FuelImageParent", {0, 3.0f, 0}, {260, 40});
-  ui.AddImage(fuelBar, "Background", UiRect::Fill(), nullptr, Color::Hex("#202020C0"));
+  ui.AddImage(fuelBar, "Background", UiRect::Fill(), nullptr, kBarShade);
   controller->fuelFill = ui.AddFillBar(fuelBar, "Fill", UiRect::Fill(4, 4, 4, 4), kGreen);
   fuelBar->SetActive(false);
   controller->fuelImageParent = fuelBar;

@@ -362,8 +362,8 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   // A customer's remark can be long: it shrinks to fit its box rather than run out of it.
   gm.commentTextDisplay = Label(ui, comment, "Text", UiRect::Fill(30, 0, 30, 0), "", {font::kEmphasis});
   gm.commentTextDisplay->resizeTextForBestFit = true;
-  gm.commentTextDisplay->resizeTextMinSize = 40;
-  gm.commentTextDisplay->resizeTextMaxSize = 48;
+  gm.commentTextDisplay->resizeTextMinSize = font::kCaption;
+  gm.commentTextDisplay->resizeTextMaxSize = font::kBody;
   for (const auto& e : settings.comments.emoji) gm.emoji.push_back(assets::Picture(e, SpriteShape::Circle));
 
   // Home screen.
@@ -623,7 +623,7 @@ void BuildGameScene(World& world) {
   confetti->transform().localPosition = Vector3(0, 6, 0);
   auto* confettiFx = confetti->AddComponent<ParticleSystem>();
   confettiFx->useUnscaledTime = true;  // the win screen freezes the game
-  confettiFx->color = Color::Hex("#F1C40F");
+  confettiFx->color = kGold;
   confetti->SetActive(false);
   gm->winParticle = confetti;
   gm->all_particles = {confetti};

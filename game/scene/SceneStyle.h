@@ -67,6 +67,7 @@ inline const dt::Color kDone = dt::Color::Hex("#1E8449FA");   // a notice that s
 inline const dt::Color kClear{0, 0, 0, 0};
 inline const dt::Color kDim{0, 0, 0, 0.6f};                   // a dimmer over the screen
 inline const dt::Color kShade = dt::Color::Hex("#000000A0");  // over a card already used
+inline const dt::Color kBarShade = dt::Color::Hex("#202020C0");  // a bar's track over the street
 inline const dt::Color kVeil{1, 1, 1, 0.12f};                 // a light control on a dark panel
 inline const dt::Color kLocked{0, 0, 0, 0.45f};               // over a vehicle not bought yet
 inline const dt::Color kGhost{1, 1, 1, 0.5f};                 // the outline of a gift still filling
