@@ -299,20 +299,26 @@ class UiTest : public test::RenderTest {
 };
 
 TEST_F(UiTest, ShapesCoverTheirShareOfTheRect) {
+  // `empty` and `lit`, where given, are a pixel inside the rect the shape leaves out (the ring's
+  // middle, the rounded corner) and one it covers.
+  struct Pixel {
+    int x = -1, y = -1;
+  };
   struct Case {
     const char* name;
     UiShape shape;
     float radius, outline;
     float expect;
+    Pixel empty, lit;
   };
   const float pi = 3.14159265f;
   const Case cases[] = {
-      {"rect", UiShape::Rect, 0, 0, 1.0f},
-      {"circle", UiShape::Ellipse, 0, 0, pi / 4},
-      {"rounded", UiShape::RoundedRect, 40, 0, 1 - (4 - pi) * 1600 / 25600},
-      {"radius clamped to a circle", UiShape::RoundedRect, 500, 0, pi / 4},
-      {"ring", UiShape::Ellipse, 0, 10, pi * (80 * 80 - 70 * 70) / 25600},
-      {"frame", UiShape::Rect, 0, 10, 1 - 140.0f * 140 / 25600},
+      {"rect", UiShape::Rect, 0, 0, 1.0f, {}, {}},
+      {"circle", UiShape::Ellipse, 0, 0, pi / 4, {}, {}},
+      {"rounded", UiShape::RoundedRect, 40, 0, 1 - (4 - pi) * 1600 / 25600, {102, 242}, {180, 320}},
+      {"radius clamped to a circle", UiShape::RoundedRect, 500, 0, pi / 4, {}, {}},
+      {"ring", UiShape::Ellipse, 0, 10, pi * (80 * 80 - 70 * 70) / 25600, {180, 320}, {105, 320}},
+      {"frame", UiShape::Rect, 0, 10, 1 - 140.0f * 140 / 25600, {}, {}},
   };
   for (const Case& c : cases) {
     UiQuad q = Square();
@@ -320,20 +326,9 @@ TEST_F(UiTest, ShapesCoverTheirShareOfTheRect) {
     q.cornerRadius = c.radius;
     q.outline = c.outline;
     EXPECT_NEAR(Coverage(q), c.expect, 0.02f) << c.name;
+    if (c.empty.x >= 0) EXPECT_LT(At(c.empty.x, c.empty.y).r, 10) << c.name << " is hollow there";
+    if (c.lit.x >= 0) EXPECT_GT(At(c.lit.x, c.lit.y).r, 200) << c.name;
   }
-  // The ring is hollow and the rounded corner empty.
-  UiQuad ring = Square();
-  ring.shape = UiShape::Ellipse;
-  ring.outline = 10;
-  Coverage(ring);
-  EXPECT_LT(At(180, 320).r, 10);
-  EXPECT_GT(At(105, 320).r, 200);
-  UiQuad rounded = Square();
-  rounded.shape = UiShape::RoundedRect;
-  rounded.cornerRadius = 40;
-  Coverage(rounded);
-  EXPECT_LT(At(102, 242).r, 10);
-  EXPECT_GT(At(180, 320).r, 200);
 }
 
 TEST_F(UiTest, FillsShowTheirAmountFromTheirOrigin) {
