@@ -37,8 +37,10 @@ void BuildShop(const SceneContext& ctx);  // garage, shop buttons, upgrades, gif
 }
 namespace health_scene {
 void BuildHealth(const SceneContext& ctx);  // health icons, maintenance, the revive glow
-// The home screen's repair button, made where the home screen lays out its controls.
+// The home screen's repair button and the broken-vehicle notice, made where the home screen lays out
+// its controls and panels.
 dt::GameObject* BuildRepairButton(dt::UiBuilder& ui, GameManger& gm, dt::GameObject* menu);
+dt::GameObject* BuildMaintenanceNotice(dt::UiBuilder& ui, dt::Canvas* canvas);
 }  // namespace health_scene
 namespace hazard_scene {
 void BuildLevelHazards(const LevelContext& ctx);  // crossing traffic, trains, civilians, buildings

@@ -492,11 +492,7 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   });
 
   // Notices and the shop's message holder.
-  GameObject* maintenance = &ui.AddImage(canvas, "CarNeedMaintenance", UiRect::At(anchor::Center, {0, 400}, {900, 160}),
-                                         nullptr, kAlert)
-                                 ->gameObject();
-  gm.carNeedMaintenanceObj = Hidden(maintenance);
-  Label(ui, maintenance, "Text", UiRect::Fill(), "Your vehicle needs maintenance!");
+  gm.carNeedMaintenanceObj = health_scene::BuildMaintenanceNotice(ui, canvas);
   gm.maintenanceVehicleShopButton = health_scene::BuildRepairButton(ui, gm, menu);
 
   // Controllers that own UI of their own.

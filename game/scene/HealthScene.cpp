@@ -214,6 +214,17 @@ GameObject* BuildRepairButton(UiBuilder& ui, GameManger& gm, GameObject* menu) {
   return button;
 }
 
+// "Your vehicle needs maintenance!" with a wrench, over the home screen.
+GameObject* BuildMaintenanceNotice(UiBuilder& ui, Canvas* canvas) {
+  Image* notice =
+      ui.AddImage(canvas, "CarNeedMaintenance", UiRect::At(anchor::Center, {0, 400}, {900, 160}), nullptr, kAlert);
+  GameObject* go = Hidden(&notice->gameObject());
+  Label(ui, notice, "Text", UiRect::Fill(), "Your vehicle needs maintenance!");
+  Image* icon = ui.AddImage(notice, "Wrench", UiRect::At(anchor::Left, {24, 0}, {110, 110}), WrenchSprite(), kWhite);
+  icon->raycastTarget = false;
+  return go;
+}
+
 // The driven vehicle's health on the home screen, so a player sees it run down before it breaks
 // (a broken one shows the repair button instead): a heart and "left/most". On the order board it sits
 // in the board's corner; with the board away, above the play button.
@@ -265,11 +276,6 @@ void BuildHealth(const SceneContext& ctx) {
   auto glow = Material::Create("revive_glow", Color{0.75f, 0.9f, 1, 1});
   glow->emission = Color{0.35f, 0.55f, 0.8f, 1};
   gm.riviveMeshMat = {glow};
-
-  if (GameObject* notice = gm.carNeedMaintenanceObj) {
-    Image* icon = ui.AddImage(notice, "Wrench", UiRect::At(anchor::Left, {24, 0}, {110, 110}), wrench, kWhite);
-    icon->raycastTarget = false;
-  }
 }
 
 }  // namespace health_scene
