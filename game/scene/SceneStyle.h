@@ -82,6 +82,10 @@ struct TextPair {
 };
 inline const TextPair kTextPairs[] = {
     {"black on the yellow button", kBlack, kButton},
+    {"black on the green button", kBlack, kGreen},
+    {"black on the blue button", kBlack, kBlue},
+    {"black on the repair button", kBlack, kOrange},
+    {"black on the quiet button", kBlack, kGray},
     {"ink on the yellow button", kInk, kButton},
     {"white on the panel", kWhite, kPanel},
     {"yellow on the panel", kButton, kPanel},
@@ -95,6 +99,11 @@ inline const TextPair kTextPairs[] = {
     {"white on the deep blue", kWhite, kDeepBlue},
     {"yellow on the deep blue", kButton, kDeepBlue},
     {"white on the card", kWhite, kCard},
+    {"quiet on the card", kQuiet, kCard},
+    {"fuel on the card", kFuel, kCard},
+    {"yellow on the card", kButton, kCard},
+    {"white on the slate", kWhite, kSlate},
+    {"white on the switch", kWhite, kSwitch},
     {"white on the dim badge", kWhite, kDimBadge},
     {"yellow on the night", kButton, kNight},
 };
@@ -134,7 +143,6 @@ struct TextStyle {
 };
 inline const TextStyle kTitleText{font::kTitle, kWhite};
 inline const TextStyle kBodyText{font::kBody, kWhite};
-inline const TextStyle kCaptionText{font::kCaption, kSoft};
 
 // ---- touch. Reference units of the 1080 wide canvas: on the 390 CSS px phone one unit is 0.361 px,
 // so 48 CSS px is 133 units; 140 leaves a margin.
