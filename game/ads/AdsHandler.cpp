@@ -77,7 +77,6 @@ Routine AdsHandler::StartUp() {
   }
   Show(testBtnToggle, test);
   AcceptPolicy();
-  adsStarted_ = true;
 }
 
 Routine AdsHandler::ConnectionWatch() {

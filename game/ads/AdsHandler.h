@@ -61,7 +61,9 @@ class AdsHandler : public dt::Component {
   void HideBanner1Ad();
   void ShowMrecBanner();
   void HideMrecBannerAd();
-  void ShowBanner2Ad();  // only records the wish, and only past level 1 of "LevelNo"
+  // Only records the wish, and only past level 1 of "LevelNo". Nothing calls or binds it yet: kept
+  // for a scene control that a later screen may bind.
+  void ShowBanner2Ad();
   void HideBanner2Ad();
   void RewardPlayer();
   void RewardPlayerI();
@@ -73,8 +75,10 @@ class AdsHandler : public dt::Component {
   // Closes the no-internet panel and gives back the time scale in force before it (a pause or a
   // frozen win screen stays frozen).
   void CloseNoInternet();
-  void NativeRate();
+  void NativeRate();  // Nothing calls or binds it yet: kept for a scene control that a later screen may bind.
   void ForceInter() { ShowInterAds(); }
+  // Hooks that do nothing (and the switch nothing reads): kept for debug controls that a later
+  // screen may bind.
   void ForceReward() {}
   void ForceBanner() {}
   void ForceAppopen() {}
@@ -82,16 +86,12 @@ class AdsHandler : public dt::Component {
   void Activate() {}
   void ToggleForceAdmob(bool s) { forceAdmob = s; }
 
-  // True once the start-up sequence has switched the wrapper on.
-  bool adsStarted() const { return adsStarted_; }
-
  private:
   dt::Routine StartUp();
   dt::Routine ConnectionWatch();
   dt::Routine BannerAtStart();
   dt::Routine NativeRateRoutine();
   bool SdkReady() const;
-  bool adsStarted_ = false;
   float timeScaleBeforeOffline_ = 1;  // what the no-internet panel's freeze replaced
   bool offlineFreeze_ = false;        // the panel froze the game and has not given it back yet
   void FreezeForOffline();

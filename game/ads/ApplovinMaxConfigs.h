@@ -39,6 +39,7 @@ class ApplovinMaxConfigs : public dt::Component {
   void OnDestroy() override;
 
   bool IsRewardedAvailable() const;
+  // The others' readiness: no game code asks yet; kept beside the rewarded and app-open ones the facade asks.
   bool IsInterstitialAvailable() const;
   bool IsAppopenAdAvailable() const;
   bool IsBannerAvailable() const { return bannerLoaded; }

@@ -140,7 +140,6 @@ class AdNetwork : public dt::Component {
   // reports itself initialised.
   void SetSdkKey(const std::string& key) { sdkKey_ = key; }
   void InitializeSdk();
-  bool IsInitialized() const { return initialized_; }
   void ShowMediationDebugger();
   bool mediationDebuggerShown = false;
 

@@ -55,6 +55,7 @@ class MovementContoller : public dt::Component {
   // The shop's speed for the driven vehicle and the engine sounds of the current vehicle type.
   void SetCarAttributes();
   // With true, speed + speedFactor per second up to maxValue; with false, Speed.
+  // Speed adjustments. Nothing calls or binds them yet: kept for controls that a later screen may bind.
   void SpeedController(bool flag);
   void IncreaseSpeedManuly(float number);
 

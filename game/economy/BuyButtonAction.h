@@ -52,7 +52,7 @@ class BuyButtonAction : public dt::Component {
   // driven), or nothing happens. Always: button sound, vibration, lock refresh.
   void OnClickBuy();
   void RewardBuySuccess();
-  void OnReward() {}
+  void OnReward() {}  // an empty hook, kept for the reward-ad control that a later screen may bind
   // The gift hand-over (daily reward, level-win gift): owned and made the driven vehicle through the
   // shop's drive control, whatever its health. The shop's locked list keeps it until the next load.
   void ClaimByMystery();

@@ -131,7 +131,7 @@ class CarShop : public dt::Component {
 
   // ---- Level-win gift vehicle.
   dt::Routine MystryCarDelay();
-  void MysteryCar();
+  void MysteryCar();  // Nothing calls or binds it yet: kept for a scene control that a later screen may bind.
   dt::Routine FillGiftProgress(float targetProgress, bool isReady);
   void InstantiatGiftCar(int _index);
   static void SetLayerRecursively(dt::GameObject* obj, int layer);

@@ -198,7 +198,7 @@ class GameManger : public dt::Component {
   void ExitContoller(int value);
   void All_Panel_Off();
   void CameraController();
-  void BlurOnOff();
+  void BlurOnOff();  // Nothing calls or binds it yet: kept for a scene control that a later screen may bind.
   void PrivacyPolicy();
   void RateUs();
   void CallRefreshOrders();

@@ -28,7 +28,7 @@ class SoundManager : public dt::Component {
   // Plays `clip` once over whatever the general source plays; nothing without a clip or source.
   void PlayGeneralAudioClip(const dt::AudioClipRef& clip);
   void PlayButtonSound();
-  void PlayCollectSound();
+  void PlayCollectSound();  // Nothing calls or binds it yet: kept for a scene control that a later screen may bind.
   void PlayRepairDoneSound();
   // A random one of propHitSound, then a vibration (when vibration is on).
   void PlayPropHitSound();

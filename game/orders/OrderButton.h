@@ -56,7 +56,9 @@ class OrderButton : public dt::Component {
   void RewardedChangeVehicleAction();
   void ChangeCar();
   void Decline();
-  void RewardedAction();  // the button sound only
+  // The button sound only, and the VIP or SIMPLE look. Nothing calls or binds them yet: kept for
+  // card controls that a later screen may bind.
+  void RewardedAction();
   void PremiumController(bool flag);
 
   // The yellow of the VIP and rare type labels (255, 235, 4).

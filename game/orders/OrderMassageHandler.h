@@ -30,7 +30,8 @@ class OrderMassageHandler : public dt::Component {
     // The provisional price of the job, inclusive ranges: FOOD 150-500, CARGO 250-755, UBER
     // 100-1000, FURNITURE 1000-3000, anything else 0.
     int GenerateOrderPrice() const;
-    // Sets orderType for 0, 1 or 2; other numbers change nothing.
+    // Sets orderType for 0, 1 or 2; other numbers change nothing. Nothing calls it yet: the board
+    // draws its order types itself.
     void OrderTypeGenerator(int OrderNo);
   };
 
@@ -71,6 +72,7 @@ class OrderMassageHandler : public dt::Component {
   bool CheckProbability(OrderType orderType);
   // A card the current vehicle cannot do gets unusable accept controls (never usable again here).
   void AcceptButtonController(OrderButton* _orderBtn);
+  // Nothing calls or binds it yet: kept for a scene control that a later screen may bind.
   bool ScooterLevelRestrictions() const;
   bool TruckLevelRestriction() const;  // logs "Truck is Restricted!" when true
   // Reveals the cards' covers one after another, each after the previous one's reveal (real time).
@@ -83,6 +85,8 @@ class OrderMassageHandler : public dt::Component {
   void RefreshButton();
   void DestroyMessages();
   void Other_UI_Controller(bool flag);
+  // "UNSUPPORTED VEHICLE" for 3 seconds. Nothing calls or binds it yet: kept for a scene control
+  // that a later screen may bind.
   void RequiredVehicleMessage();
 
  private:

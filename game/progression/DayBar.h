@@ -29,6 +29,7 @@ class DayBar : public dt::Component {
   // Marks the won levels, the current one and the fuel level from "DayInnerLevel".
   void UpdateUI();
   // Back to 0 levels won when the stored count has reached the day's length; flushes the store.
+  // Nothing calls or binds it yet: kept for a scene control that a later screen may bind.
   void LoadInerLvlPref();
 
   // The indicators made by the last build, in day order.

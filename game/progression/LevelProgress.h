@@ -33,6 +33,8 @@ class LevelProgress : public dt::Component {
   void SaveProgress();
   // Bars (normal levels only), number pairs, win and fail titles, menu labels.
   void UpdateUI();
+  // One more passenger counted, then UpdateUI. Nothing calls or binds it yet: kept for a scene
+  // control that a later screen may bind.
   void ChangePassengerValue();
   void UpdateExternalText();
 
