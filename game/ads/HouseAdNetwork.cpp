@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ads/SdkKey.h"
 
 using namespace dt;
 
@@ -49,13 +50,6 @@ std::string Masked(const std::string& secret) {
 namespace {
 double Now() { return Time::realtimeSinceStartupAsDouble(); }
 
-bool ValidKey(const std::string& key) {
-  if (key.size() != 86) return false;
-  for (unsigned char c : key)
-    if (!std::isalnum(c)) return false;
-  return true;
-}
-
 void Show(const Handle<GameObject>& go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
@@ -89,7 +83,7 @@ void AdNetwork::Record(const std::string& op, const std::string& unit) {
 void AdNetwork::InitializeSdk() {
   Record("initialize", "");
   if (initialized_ || initializing_) return;
-  if (!ValidKey(sdkKey_)) {
+  if (!ValidSdkKey(sdkKey_)) {
     Debug::LogError("House ads: the SDK key " + Masked(sdkKey_) +
                     " is not 86 letters and digits; ads stay off until the settings hold a valid key");
     return;

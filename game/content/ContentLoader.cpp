@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "game/ads/SdkKey.h"
 #include "game/content/JsonReader.h"
 
 #ifndef DT_DEFAULT_CONTENT_DIR
@@ -541,118 +542,152 @@ bool ReadUrl(Obj& o, std::string_view key, std::string& out) {
          o.Check(out.rfind("https://", 0) == 0 && out.size() > 8, key, "an https:// address");
 }
 
+// The sections of the settings, one record each.
+void ReadSection(Obj& s, Settings::GameManager& g) {
+  s.Opt("levelRandomParcentage", g.levelRandomParcentage);
+  s.Check(g.levelRandomParcentage >= 0, "levelRandomParcentage", "a whole number of at least 0");
+  s.Opt("isRandomLevel", g.isRandomLevel);
+  s.Opt("loadingTime", g.loadingTime);
+  s.Opt("isDebugConsole", g.isDebugConsole);
+  s.Opt("rivivePanelTime", g.rivivePanelTime);
+  s.Check(g.rivivePanelTime > 0, "rivivePanelTime", "a number above 0");
+  s.Opt("maxTap", g.maxTap);
+  s.Check(g.maxTap >= 1, "maxTap", "a whole number of at least 1");
+}
+
+void ReadSection(Obj& s, Settings::OrderBoard& b) {
+  s.Opt("messageCanDisplayed", b.messageCanDisplayed);
+  s.Check(b.messageCanDisplayed >= 1, "messageCanDisplayed", "a whole number of at least 1");
+  s.Opt("scooterRestrictedLevelUpto", b.scooterRestrictedLevelUpto);
+  s.Opt("truckRestrictedLevelUpto", b.truckRestrictedLevelUpto);
+  s.Opt("rareOrderChance", b.rareOrderChance);
+  s.Opt("rareOrderProbability", b.rareOrderProbability);
+  s.Check(b.rareOrderProbability >= 1, "rareOrderProbability", "a whole number of at least 1");
+  s.Req("orderData", b.orderData);
+  // The level restrictions draw from entries 0 and 1 and hold back the last one.
+  s.Check(b.orderData.size() >= 2, "orderData", "an array of at least 2 order kinds");
+}
+
+void ReadSection(Obj& s, Settings::Coins& x) {
+  s.Opt("rewardCoinAmount", x.rewardCoinAmount);
+}
+
+void ReadSection(Obj& s, Settings::Shop& x) {
+  s.Opt("progressFactor", x.progressFactor);
+  s.Check(x.progressFactor > 0, "progressFactor", "a number above 0");
+}
+
+void ReadSection(Obj& s, Settings::DailyReward& x) {
+  s.Req("data", x.data);
+  s.Check(!x.data.empty(), "data", "an array of at least one day");
+}
+
+void ReadSection(Obj& s, Settings::Player& p) {
+  s.Opt("findPassenger", p.findPassenger);
+  s.Opt("isCarObjectiveDisplay", p.isCarObjectiveDisplay);
+  s.Opt("bikieColliderSize", p.bikieColliderSize);
+  s.Check(Positive(p.bikieColliderSize), "bikieColliderSize", "3 numbers above 0");
+  s.Opt("carColliderSize", p.carColliderSize);
+  s.Check(Positive(p.carColliderSize), "carColliderSize", "3 numbers above 0");
+  s.Opt("truckColliderSize", p.truckColliderSize);
+  s.Check(Positive(p.truckColliderSize), "truckColliderSize", "3 numbers above 0");
+}
+
+void ReadSection(Obj& s, Settings::CarRandom& x) {
+  s.Opt("random", x.random);
+}
+
+void ReadSection(Obj& s, Settings::Movement& x) {
+  s.Opt("Speed", x.Speed);
+  s.Opt("speedFactor", x.speedFactor);
+  s.Opt("maxValue", x.maxValue);
+}
+
+void ReadSection(Obj& s, Settings::Passenger& x) {
+  s.Opt("speed", x.speed);
+  s.Check(x.speed > 0, "speed", "a number above 0");
+  s.Opt("pickMassage", x.pickMassage);
+  s.Opt("dropMassage", x.dropMassage);
+  s.Opt("happyFace", x.happyFace);
+}
+
+void ReadSection(Obj& s, Settings::Comments& x) {
+  s.Opt("emoji", x.emoji);
+}
+
+void ReadSection(Obj& s, Settings::BodyShake& x) {
+  s.Opt("shakeIntensity", x.shakeIntensity);
+  s.Opt("shakeSpeed", x.shakeSpeed);
+  s.Opt("rotationIntensity", x.rotationIntensity);
+  s.Opt("isCarShake", x.isCarShake);
+}
+
+void ReadSection(Obj& s, Settings::Wheels& x) {
+  s.Opt("speed", x.speed);
+}
+
+void ReadSection(Obj& s, Settings::Sound& x) {
+  s.Opt("volume", x.volume);
+  s.Check(x.volume >= 0 && x.volume <= 1, "volume", "a number from 0 to 1");
+  s.Opt("vibrateState", x.vibrateState);
+}
+
+void ReadSection(Obj& s, Settings::Tutorial& x) {
+  s.Opt("instruction", x.instruction);
+}
+
+void ReadSection(Obj& s, Settings::Ads& a) {
+  s.Opt("MaxSdkKey", a.MaxSdkKey);
+  s.Check(a.MaxSdkKey.empty() || house_ads::ValidSdkKey(a.MaxSdkKey), "MaxSdkKey", "86 letters and digits");
+  s.Opt("interstitialAdUnitIdA", a.interstitialAdUnitIdA);
+  s.Opt("rewardedAdUnitIdA", a.rewardedAdUnitIdA);
+  s.Opt("BannerAdUnitIdA", a.BannerAdUnitIdA);
+  s.Opt("BannerAdUnitIdA2", a.BannerAdUnitIdA2);
+  s.Opt("AppOpenAdUnitIdA", a.AppOpenAdUnitIdA);
+  s.Opt("mrecAdUnitIdA", a.mrecAdUnitIdA);
+  s.Opt("color", a.color);
+  s.Opt("hasSetConsent", a.hasSetConsent);
+  s.Opt("isConsetFormAvailableForCountry", a.isConsetFormAvailableForCountry);
+  s.Opt("test", a.test);
+  s.Opt("hasMrec", a.hasMrec);
+  s.Opt("firstInterstitialAfterWins", a.firstInterstitialAfterWins);
+  s.Check(a.firstInterstitialAfterWins >= 0, "firstInterstitialAfterWins", "a number of levels, 0 or more");
+  s.Opt("interstitialGapSeconds", a.interstitialGapSeconds);
+  s.Check(a.interstitialGapSeconds >= 0, "interstitialGapSeconds", "seconds, 0 or more");
+  s.Opt("quietAfterRewardedSeconds", a.quietAfterRewardedSeconds);
+  s.Check(a.quietAfterRewardedSeconds >= 0, "quietAfterRewardedSeconds", "seconds, 0 or more");
+  s.Opt("bannerAfterFirstLevelStart", a.bannerAfterFirstLevelStart);
+}
+
 bool ReadSettings(Reader& r, const Json& j, Settings& out) {
   Obj o(r, j, "");
   ReadFormat(o);
   ReadUrl(o, "privacyPolicyUrl", out.privacyPolicyUrl);
   ReadUrl(o, "storePageUrl", out.storePageUrl);
   // Each section is optional; absent fields keep the component defaults.
-  auto section = [&](std::string_view key, auto&& body) {
+  auto section = [&](std::string_view key, auto& record) {
     if (!o.ok()) return;
     const Json* m = o.Member(key);
     if (!m) return;
     Obj s(r, *m, o.Path(key));
-    body(s);
+    ReadSection(s, record);
     s.Finish();
   };
-  section("gameManager", [&](Obj& s) {
-    auto& g = out.gameManager;
-    s.Opt("levelRandomParcentage", g.levelRandomParcentage);
-    s.Check(g.levelRandomParcentage >= 0, "levelRandomParcentage", "a whole number of at least 0");
-    s.Opt("isRandomLevel", g.isRandomLevel);
-    s.Opt("loadingTime", g.loadingTime);
-    s.Opt("isDebugConsole", g.isDebugConsole);
-    s.Opt("rivivePanelTime", g.rivivePanelTime);
-    s.Check(g.rivivePanelTime > 0, "rivivePanelTime", "a number above 0");
-    s.Opt("maxTap", g.maxTap);
-    s.Check(g.maxTap >= 1, "maxTap", "a whole number of at least 1");
-  });
-  section("orderBoard", [&](Obj& s) {
-    auto& b = out.orderBoard;
-    s.Opt("messageCanDisplayed", b.messageCanDisplayed);
-    s.Check(b.messageCanDisplayed >= 1, "messageCanDisplayed", "a whole number of at least 1");
-    s.Opt("scooterRestrictedLevelUpto", b.scooterRestrictedLevelUpto);
-    s.Opt("truckRestrictedLevelUpto", b.truckRestrictedLevelUpto);
-    s.Opt("rareOrderChance", b.rareOrderChance);
-    s.Opt("rareOrderProbability", b.rareOrderProbability);
-    s.Check(b.rareOrderProbability >= 1, "rareOrderProbability", "a whole number of at least 1");
-    s.Req("orderData", b.orderData);
-    // The level restrictions draw from entries 0 and 1 and hold back the last one.
-    s.Check(b.orderData.size() >= 2, "orderData", "an array of at least 2 order kinds");
-  });
-  section("coins", [&](Obj& s) { s.Opt("rewardCoinAmount", out.coins.rewardCoinAmount); });
-  section("shop", [&](Obj& s) {
-    s.Opt("progressFactor", out.shop.progressFactor);
-    s.Check(out.shop.progressFactor > 0, "progressFactor", "a number above 0");
-  });
-  section("dailyReward", [&](Obj& s) {
-    s.Req("data", out.dailyReward.data);
-    s.Check(!out.dailyReward.data.empty(), "data", "an array of at least one day");
-  });
-  section("player", [&](Obj& s) {
-    auto& p = out.player;
-    s.Opt("findPassenger", p.findPassenger);
-    s.Opt("isCarObjectiveDisplay", p.isCarObjectiveDisplay);
-    s.Opt("bikieColliderSize", p.bikieColliderSize);
-    s.Check(Positive(p.bikieColliderSize), "bikieColliderSize", "3 numbers above 0");
-    s.Opt("carColliderSize", p.carColliderSize);
-    s.Check(Positive(p.carColliderSize), "carColliderSize", "3 numbers above 0");
-    s.Opt("truckColliderSize", p.truckColliderSize);
-    s.Check(Positive(p.truckColliderSize), "truckColliderSize", "3 numbers above 0");
-  });
-  section("carRandom", [&](Obj& s) { s.Opt("random", out.carRandom.random); });
-  section("movement", [&](Obj& s) {
-    s.Opt("Speed", out.movement.Speed);
-    s.Opt("speedFactor", out.movement.speedFactor);
-    s.Opt("maxValue", out.movement.maxValue);
-  });
-  section("passenger", [&](Obj& s) {
-    s.Opt("speed", out.passenger.speed);
-    s.Check(out.passenger.speed > 0, "speed", "a number above 0");
-    s.Opt("pickMassage", out.passenger.pickMassage);
-    s.Opt("dropMassage", out.passenger.dropMassage);
-    s.Opt("happyFace", out.passenger.happyFace);
-  });
-  section("comments", [&](Obj& s) { s.Opt("emoji", out.comments.emoji); });
-  section("bodyShake", [&](Obj& s) {
-    s.Opt("shakeIntensity", out.bodyShake.shakeIntensity);
-    s.Opt("shakeSpeed", out.bodyShake.shakeSpeed);
-    s.Opt("rotationIntensity", out.bodyShake.rotationIntensity);
-    s.Opt("isCarShake", out.bodyShake.isCarShake);
-  });
-  section("wheels", [&](Obj& s) { s.Opt("speed", out.wheels.speed); });
-  section("sound", [&](Obj& s) {
-    s.Opt("volume", out.sound.volume);
-    s.Check(out.sound.volume >= 0 && out.sound.volume <= 1, "volume", "a number from 0 to 1");
-    s.Opt("vibrateState", out.sound.vibrateState);
-  });
-  section("tutorial", [&](Obj& s) { s.Opt("instruction", out.tutorial.instruction); });
-  section("ads", [&](Obj& s) {
-    auto& a = out.ads;
-    s.Opt("MaxSdkKey", a.MaxSdkKey);
-    bool keyOk = a.MaxSdkKey.empty() ||
-                 (a.MaxSdkKey.size() == 86 &&
-                  std::all_of(a.MaxSdkKey.begin(), a.MaxSdkKey.end(), [](char c) { return std::isalnum((unsigned char)c); }));
-    s.Check(keyOk, "MaxSdkKey", "86 letters and digits");
-    s.Opt("interstitialAdUnitIdA", a.interstitialAdUnitIdA);
-    s.Opt("rewardedAdUnitIdA", a.rewardedAdUnitIdA);
-    s.Opt("BannerAdUnitIdA", a.BannerAdUnitIdA);
-    s.Opt("BannerAdUnitIdA2", a.BannerAdUnitIdA2);
-    s.Opt("AppOpenAdUnitIdA", a.AppOpenAdUnitIdA);
-    s.Opt("mrecAdUnitIdA", a.mrecAdUnitIdA);
-    s.Opt("color", a.color);
-    s.Opt("hasSetConsent", a.hasSetConsent);
-    s.Opt("isConsetFormAvailableForCountry", a.isConsetFormAvailableForCountry);
-    s.Opt("test", a.test);
-    s.Opt("hasMrec", a.hasMrec);
-    s.Opt("firstInterstitialAfterWins", a.firstInterstitialAfterWins);
-    s.Check(a.firstInterstitialAfterWins >= 0, "firstInterstitialAfterWins", "a number of levels, 0 or more");
-    s.Opt("interstitialGapSeconds", a.interstitialGapSeconds);
-    s.Check(a.interstitialGapSeconds >= 0, "interstitialGapSeconds", "seconds, 0 or more");
-    s.Opt("quietAfterRewardedSeconds", a.quietAfterRewardedSeconds);
-    s.Check(a.quietAfterRewardedSeconds >= 0, "quietAfterRewardedSeconds", "seconds, 0 or more");
-    s.Opt("bannerAfterFirstLevelStart", a.bannerAfterFirstLevelStart);
-  });
+  section("gameManager", out.gameManager);
+  section("orderBoard", out.orderBoard);
+  section("coins", out.coins);
+  section("shop", out.shop);
+  section("dailyReward", out.dailyReward);
+  section("player", out.player);
+  section("carRandom", out.carRandom);
+  section("movement", out.movement);
+  section("passenger", out.passenger);
+  section("comments", out.comments);
+  section("bodyShake", out.bodyShake);
+  section("wheels", out.wheels);
+  section("sound", out.sound);
+  section("tutorial", out.tutorial);
+  section("ads", out.ads);
   return o.Finish();
 }
 
