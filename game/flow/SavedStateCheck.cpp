@@ -90,11 +90,9 @@ void VehicleSpeedRange(const content::GameContent& c, const content::Cars& car, 
   if (base == 0) base = lo;
   hi += float(std::max(0, car.totalUgrade)) * float(std::max(0, car.speedIncreaseAmount));
 }
-}  // namespace
 
-int BringIntoRange(const content::GameContent& c) {
-  Checker k;
-  // Counters: never below where a new game starts.
+// Counters: never below where a new game starts.
+void Counters(Checker& k) {
   k.Int(SavedKeys::Coin, 0, kIntMax);
   k.Int(SavedKeys::LevelProgress, 0, kIntMax);
   k.Int(SavedKeys::DayCounter, 0, kIntMax);
@@ -102,8 +100,10 @@ int BringIntoRange(const content::GameContent& c) {
   k.Int(SavedKeys::TotalDayIncome, 0, kIntMax);
   k.Int(SavedKeys::LevelNo, 0, kIntMax);
   k.Int(SavedKeys::GuidStatusShop, 0, kIntMax);
+}
 
-  // Indices into their lists.
+// Indices into their lists, and levels won today short of the day's length.
+void Indices(Checker& k, const content::GameContent& c) {
   if (!c.levels.empty()) k.Int(SavedKeys::CompleteLevel, 0, int32_t(c.levels.size()) - 1);
   if (!c.fuelLevels.empty()) k.Int(SavedKeys::FuelLevelCounter, 0, int32_t(c.fuelLevels.size()) - 1);
   const auto& cars = c.vehicles.cars;
@@ -134,6 +134,10 @@ int BringIntoRange(const content::GameContent& c) {
   } else {
     k.Int(SavedKeys::DayInnerLevel, 0, kIntMax);
   }
+}
+
+// Flags and the gift bar.
+void Flags(Checker& k) {
   k.Float(SavedKeys::DisplayCarProgress, 0, 1, 0);
 
   k.Flag(SavedKeys::FuelLevel, false);
@@ -143,7 +147,11 @@ int BringIntoRange(const content::GameContent& c) {
   k.Flag(SavedKeys::ShowDriveHandAfterHealth, false);
   k.Flag(SavedKeys::HasClaimedTodayButton1, true);
   k.Flag(SavedKeys::HasClaimedTodayButton2, true);
+}
 
+// Each catalogue vehicle's health, upgrades, speed and flags.
+void Vehicles(Checker& k, const content::GameContent& c) {
+  const auto& cars = c.vehicles.cars;
   for (size_t i = 0; i < cars.size(); ++i) {
     const content::Cars& car = cars[i];
     const int id = int(i);
@@ -155,7 +163,15 @@ int BringIntoRange(const content::GameContent& c) {
     k.Flag(SavedKeys::UnlockCar(id), true);
     k.Flag(SavedKeys::FirstTimeDrive(id), false);
   }
+}
+}  // namespace
 
+int BringIntoRange(const content::GameContent& c) {
+  Checker k;
+  Counters(k);
+  Indices(k, c);
+  Flags(k);
+  Vehicles(k, c);
   k.Text(SavedKeys::UserName, SavedKeys::UserNameLimit);
   return k.repaired;
 }
