@@ -46,6 +46,20 @@ const char* VehicleName(VehicleTypes type) {
   }
   return "CAR";
 }
+// Below the scooter level the board draws from the first two order kinds only.
+constexpr int kScooterLevelKinds = 2;
+
+// A card's customer, none drawn twice until every one has been (more cards than customers).
+const GameManger::CharactersData* DrawCustomer(const std::vector<GameManger::CharactersData>& characters,
+                                               std::vector<int>& used) {
+  if (characters.empty()) return nullptr;
+  if (used.size() >= characters.size()) used.clear();
+  int c;
+  do c = Random::Range(0, int(characters.size()));
+  while (std::find(used.begin(), used.end(), c) != used.end());
+  used.push_back(c);
+  return &characters[size_t(c)];
+}
 }  // namespace
 
 // ---------------------------------------------------------------- order kinds
@@ -115,6 +129,16 @@ Routine OrderMassageHandler::DisplayOrders(float _delay) {
   resumed_order::ResumeOnBoard(*this);
 }
 
+int OrderMassageHandler::DrawOrderKind() {
+  if (currentLevel < scooterRestrictedLevelUpto) {
+    Debug::Log("Level Restrriction Applied to the Orders Massages");
+    return Random::Range(0, kScooterLevelKinds);
+  }
+  int kinds = int(orderData.size());
+  if (TruckLevelRestriction()) --kinds;  // the last kind waits for the truck levels
+  return Random::Range(0, kinds);
+}
+
 void OrderMassageHandler::AssignButtonValues() {
   GameManger* gm = GameManger::instance;
   if (!gm) {
@@ -131,32 +155,17 @@ void OrderMassageHandler::AssignButtonValues() {
                              instantiatedOrder.size()));
   std::vector<int> used;
   for (size_t i = 0; i < instantiatedOrder.size(); ++i) {
-    int draw;
-    if (currentLevel < scooterRestrictedLevelUpto) {
-      draw = Random::Range(0, 2);
-      Debug::Log("Level Restrriction Applied to the Orders Massages");
-    } else {
-      int kinds = int(orderData.size());
-      if (TruckLevelRestriction()) --kinds;
-      draw = Random::Range(0, kinds);
-    }
+    const int draw = DrawOrderKind();
     // A card filled again keeps its first draw; the list holds exactly one draw per card.
     if (i >= _randomOrderIndex.size()) _randomOrderIndex.push_back(draw);
     OrderData& entry = orderData[size_t(_randomOrderIndex[i])];
     entry.orderPrice = entry.GenerateOrderPrice();
 
-    const GameManger::CharactersData* customer = nullptr;
-    if (!characters.empty()) {
-      if (used.size() >= characters.size()) used.clear();  // more cards than customers
-      int c;
-      do c = Random::Range(0, int(characters.size()));
-      while (std::find(used.begin(), used.end(), c) != used.end());
-      used.push_back(c);
-      customer = &characters[size_t(c)];
+    const GameManger::CharactersData* customer = DrawCustomer(characters, used);
+    if (customer)
       entry.passengerSprite = customer->profilePic;
-    } else {
+    else
       Debug::LogWarning("No customer characters: the order cards have no customer");
-    }
 
     OrderButton* card = CardAt(i);
     if (!card) {

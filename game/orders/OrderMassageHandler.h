@@ -91,6 +91,8 @@ class OrderMassageHandler : public dt::Component {
 
  private:
   OrderButton* CardAt(size_t position) const;
+  // A card's order kind, within the level's restrictions.
+  int DrawOrderKind();
   // The buy logo of catalogue model `index`, read from its template once and kept.
   dt::SpritePtr VehicleLogo(int index);
   std::vector<dt::SpritePtr> logos_;
