@@ -10,22 +10,13 @@ void Hide(const Handle<Image>& image) {
 }
 }  // namespace
 
-void Level_Indicator::NoramlLevel(bool flag) {
-  if (flag) {
-    if (fillImage) fillImage->sprite = completeLevelSprite;
-    return;
-  }
-  if (fillImage) fillImage->sprite = fuelLevelSprite;
-  Hide(outline);
-  Hide(fillImage);
-}
+void Level_Indicator::NoramlLevel(bool flag) { Paint(flag ? completeLevelSprite : fuelLevelSprite, flag); }
 
-void Level_Indicator::CurrentLevel(bool flag) {
-  if (flag) {
-    if (fillImage) fillImage->sprite = currentLevelSprite;
-    return;
-  }
-  if (fillImage) fillImage->sprite = fuelLevelOnSprite;
+void Level_Indicator::CurrentLevel(bool flag) { Paint(flag ? currentLevelSprite : fuelLevelOnSprite, flag); }
+
+void Level_Indicator::Paint(const SpritePtr& picture, bool shown) {
+  if (fillImage) fillImage->sprite = picture;
+  if (shown) return;
   Hide(outline);
   Hide(fillImage);
 }

@@ -21,4 +21,8 @@ class Level_Indicator : public dt::Component {
   // true: the level to play now. false: the fuel level as the one to play now, frame and picture
   // hidden as above.
   void CurrentLevel(bool flag);
+
+ private:
+  // The picture, with frame and picture hidden unless `shown`.
+  void Paint(const dt::SpritePtr& picture, bool shown);
 };
