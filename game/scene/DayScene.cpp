@@ -226,14 +226,9 @@ Text* StatRow(UiBuilder& ui, UiParent parent, const char* name, float y, SpriteP
 void BuildDaySummary(const SceneContext& ctx) {
   GameManger& gm = ctx.gm;
   UiBuilder ui(ctx.world);
-  // Replaces the scene's plain summary: the labels below are the ones the summary fills.
-  if (GameObject* old = gm.dayCompletePanel) old->SetActive(false);
+  // The summary's only panel: the labels below are the ones the day's end fills.
   GameObject* panel = &ui.AddPanel(&ctx.canvas, "DaySummaryPanel", kPanel)->gameObject();
   gm.dayCompletePanel = panel;
-  gm.totalDayDislpay.clear();
-  gm.totalRidesDislpay.clear();
-  gm.totalFuelDislpay.clear();
-  gm.totalIncomeDislpay.clear();
 
   Label(ui, panel, "Title", UiRect::TopBand(140, 220), "DAY COMPLETE", {font::kBanner, kButton});
   Image* badge = ui.AddImage(panel, "DayBadge", UiRect::At(anchor::Center, {0, 430}, {260, 260}),
