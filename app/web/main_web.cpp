@@ -109,6 +109,7 @@ struct WebGame {
   bool viewChanged = true;
   int paints = 0;
   double firstFrameMs = -1;
+  bool soundOpened = false;
   Handle<InputField> textField;  // the field the page's text box lies over
   std::string textBoxState;      // what the page was last told about it
 };
@@ -197,8 +198,18 @@ void SyncTextBox() {
   }
 }
 
+// Making the page's audio context takes the browser a good part of the start-up, and the page may
+// not play before the player's first gesture anyway: the sound opens on the frame after the first
+// one on the canvas. The game's voices play on in the silent backend until then and move over, at
+// their places, when it opens.
+void OpenSound() {
+  game->soundOpened = true;
+  game->program->engine().audio().SetBackend(OpenAlAudioBackend::OpenDefaultOrNull());
+}
+
 void Frame(void*) {
   if (game->ended || game->pagePaused) return;
+  if (!game->soundOpened && game->firstFrameMs >= 0) OpenSound();
   UpdateView();
   const int due = game->catchUp.StepsDue(emscripten_get_now() / 1000.0, Engine::TargetStep());
   for (int ran = 0; ran < due; ++ran) {
@@ -335,7 +346,6 @@ void InstallBrowserDevicesAndScenes(World& world) {
   std::string where = prefs->Describe();
   PlayerPrefs::Open(std::move(prefs));
   Debug::Log("saved state: " + where);
-  if (AudioSystem* audio = AudioSystem::Current()) audio->SetBackend(OpenAlAudioBackend::OpenDefaultOrNull());
   RegisterGameScenes(world);
 }
 

@@ -1,4 +1,4 @@
-// The phone page's fonts are cut to the characters of app/web/glyphs.txt (app/web/PackContent.cmake).
+// The phone page's fonts are cut to the characters of app/web/glyphs.txt (app/web/pack_content.py).
 // What the cut faces draw must be what the full faces draw: the same distance field for every kept
 // glyph, the same advances, kerning and line metrics, and every character that the game's content
 // writes must have been kept. A character outside the cut shows the replacement glyph.
@@ -25,7 +25,7 @@ const char* const kFaces[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
 struct Pair {
   FontAtlas full, packed;
   explicit Pair(const std::string& face) {
-    EXPECT_TRUE(full.LoadFace(FontStyle::Regular, std::string(DT_CONTENT_DIR) + "/fonts/" + face));
+    EXPECT_TRUE(full.LoadFace(FontStyle::Regular, std::string(DT_SOURCE_CONTENT_DIR) + "/fonts/" + face));
     EXPECT_TRUE(packed.LoadFace(FontStyle::Regular, std::string(DT_PACKED_CONTENT_DIR) + "/fonts/" + face));
   }
 };
@@ -52,7 +52,7 @@ std::set<char32_t> ContentCharacters() {
     else if (j.is_structured())
       for (const auto& item : j) walk(item);
   };
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(DT_CONTENT_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DT_SOURCE_CONTENT_DIR)) {
     if (entry.path().extension() != ".json") continue;
     std::ifstream in(entry.path());
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
