@@ -210,7 +210,7 @@ struct SceneRenderer::Impl {
     CachedSprite& e = sprites[sprite.get()];
     if (!e.source.expired()) return e.id;
     if (e.id) renderer.DestroyTexture(e.id);
-    e = CachedSprite{sprite, renderer.CreateTexture(sprite->width, sprite->height, sprite->pixels.data())};
+    e = CachedSprite{sprite, renderer.CreateTexture(sprite->width, sprite->height, sprite->pixels().data())};
     return e.id;
   }
 

@@ -9,10 +9,31 @@ namespace {
 constexpr int kMaxSide = 4096;
 
 uint8_t ToByte(float v) { return uint8_t(math::Clamp01(v) * 255.0f + 0.5f); }
+
+bool PixelsFit(const std::string& name, int width, int height, size_t bytes) {
+  bool sideOk = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  if (sideOk && bytes == size_t(width) * size_t(height) * 4) return true;
+  Debug::LogError(Format("Sprite '{0}': {1} bytes of pixels do not make a {2} x {3} RGBA picture; drawn plain",
+                         name, bytes, width, height));
+  return false;
+}
 }  // namespace
 
+const std::vector<uint8_t>& Sprite::pixels() const {
+  if (paint_) {
+    auto paint = std::move(paint_);
+    paint_ = nullptr;
+    std::vector<uint8_t> rgba = paint();
+    // The size was promised when the sprite was made, and the renderer may already rely on it.
+    if (!PixelsFit(name, width, height, rgba.size())) rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    pixels_ = std::move(rgba);
+  }
+  return pixels_;
+}
+
 Color Sprite::PixelAt(int x, int y) const {
-  if (!hasPixels() || x < 0 || y < 0 || x >= width || y >= height) return Color{};
+  const std::vector<uint8_t>& pixels = this->pixels();
+  if (pixels.empty() || x < 0 || y < 0 || x >= width || y >= height) return Color{};
   size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
   return Color{pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
 }
@@ -20,16 +41,26 @@ Color Sprite::PixelAt(int x, int y) const {
 SpritePtr Sprite::FromPixels(std::string name, int width, int height, std::vector<uint8_t> rgba) {
   auto s = std::make_shared<Sprite>();
   s->name = std::move(name);
+  if (!PixelsFit(s->name, width, height, rgba.size())) return s;
+  s->width = width;
+  s->height = height;
+  s->size = Vector2(float(width), float(height));
+  s->pixels_ = std::move(rgba);
+  return s;
+}
+
+SpritePtr Sprite::Later(std::string name, int width, int height, std::function<std::vector<uint8_t>()> paint) {
+  auto s = std::make_shared<Sprite>();
+  s->name = std::move(name);
   bool sideOk = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
-  if (!sideOk || rgba.size() != size_t(width) * size_t(height) * 4) {
-    Debug::LogError(Format("Sprite '{0}': {1} bytes of pixels do not make a {2} x {3} RGBA picture; drawn plain",
-                           s->name, rgba.size(), width, height));
+  if (!sideOk || !paint) {
+    PixelsFit(s->name, width, height, 0);
     return s;
   }
   s->width = width;
   s->height = height;
   s->size = Vector2(float(width), float(height));
-  s->pixels = std::move(rgba);
+  s->paint_ = std::move(paint);
   return s;
 }
 

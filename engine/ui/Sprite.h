@@ -20,11 +20,12 @@ class Sprite {
   Vector2 size{0, 0};  // native size in reference units (Image::SetNativeSize)
   SpriteShape shape = SpriteShape::None;
   float shapeParameter = 0;  // corner radius (fraction of the short side) or ring thickness
-  // RGBA8, width * height * 4 bytes, row 0 at the top as in image files; empty for shapes.
   int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
 
-  bool hasPixels() const { return !pixels.empty(); }
+  // RGBA8, width * height * 4 bytes, row 0 at the top as in image files; empty for shapes. A
+  // picture made with Later is painted here, the first time its pixels are asked for.
+  const std::vector<uint8_t>& pixels() const;
+  bool hasPixels() const { return !pixels_.empty() || paint_; }
   Color PixelAt(int x, int y) const;  // white outside the picture or without pixels
 
   // Pixels of the wrong size are refused with a logged error; the sprite then has none and draws
@@ -36,6 +37,15 @@ class Sprite {
                                             const std::function<Color(float u, float v)>& paint);
   static std::shared_ptr<const Sprite> FromShape(std::string name, SpriteShape shape, Vector2 size,
                                                  float shapeParameter = 0);
+  // A width x height picture whose pixels `paint` makes when they are first needed: a game makes
+  // many pictures at start-up and shows a few of them at once. `paint` must give width * height * 4
+  // bytes; anything else is refused with a logged error when it runs, and the picture stays clear.
+  static std::shared_ptr<const Sprite> Later(std::string name, int width, int height,
+                                             std::function<std::vector<uint8_t>()> paint);
+
+ private:
+  mutable std::vector<uint8_t> pixels_;
+  mutable std::function<std::vector<uint8_t>()> paint_;
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;

@@ -120,7 +120,6 @@ Sdf Arc(Vector2 c, float r, float width, bool lower) {
 
 // As the engine turns a drawn colour into a byte, so that a picture's pixels do not depend on the path.
 uint8_t ToByte(float v) { return uint8_t(dt::math::Clamp01(v) * 255.0f + 0.5f); }
-constexpr int kMaxSide = 4096;  // beyond this a picture is a mistake, as the engine says too
 
 
 Color Hex(const char* hex) { return Color::Hex(hex); }
@@ -151,8 +150,8 @@ class Canvas {
   }
   void Clear() { layers_.clear(); }
 
-  dt::SpritePtr Render(std::string name, int size) const {
-    if (size <= 0 || size > kMaxSide) return dt::Sprite::FromPixels(std::move(name), size, size, {});
+  // size x size RGBA pixels, row 0 at the top (size is within the engine's limits: Sprite::Later).
+  std::vector<uint8_t> Paint(int size) const {
     const float pixel = 1.0f / float(size);
     auto cover = [pixel](float d) { return Clamp(0.5f - d / pixel, 0, 1); };
     // The shapes are distances (they change by at most the distance moved), so one look from the
@@ -233,7 +232,7 @@ class Canvas {
     if (layers_.size() > 64) {
       for (int row = 0; row < size; ++row)
         for (int x = 0; x < size; ++x) paint(every, x, row);
-      return dt::Sprite::FromPixels(std::move(name), size, size, std::move(rgba));
+      return rgba;
     }
     const int coarseTiles = (size + kCoarse - 1) / kCoarse;
     for (int cy = 0; cy < coarseTiles; ++cy)
@@ -258,7 +257,7 @@ class Canvas {
                 std::copy(colour, colour + 4, &rgba[(size_t(size - 1 - row) * size_t(size) + size_t(x)) * 4]);
           }
       }
-    return dt::Sprite::FromPixels(std::move(name), size, size, std::move(rgba));
+    return rgba;
   }
 
  private:
@@ -614,6 +613,7 @@ dt::SpritePtr Draw(std::string_view name, int size) {
     size_t cut = name.rfind('_');
     VehiclePicture(c, name.substr(0, cut), name.substr(cut + 1));
   }
-  return c.Render(std::string(name), size);
+  // Painted when first shown: the game makes every picture at start-up and shows a few at a time.
+  return dt::Sprite::Later(std::string(name), size, size, [c = std::move(c), size] { return c.Paint(size); });
 }
 }  // namespace icons

@@ -9,6 +9,7 @@ namespace icons {
 // True when Draw knows how to paint `name`; other names keep the caller's plain shape.
 bool Knows(std::string_view name);
 // A size x size RGBA picture of `name` on a transparent background, the same for the same name on
-// every run; nullptr for names Knows refuses. Costs a few milliseconds: callers cache the result.
+// every run; nullptr for names Knows refuses. The pixels are painted when first asked for, which
+// costs a few milliseconds: callers cache the result.
 dt::SpritePtr Draw(std::string_view name, int size = 128);
 }  // namespace icons

@@ -65,7 +65,7 @@ std::vector<uint8_t> Draw(int size, bool maskable) {
       if (picture && picture->hasPixels()) {
         int ix = x - (size - picture->width) / 2, iy = y - (size - picture->height) / 2;
         if (ix >= 0 && iy >= 0 && ix < picture->width && iy < picture->height) {
-          const uint8_t* q = &picture->pixels[(size_t(iy) * picture->width + ix) * 4];
+          const uint8_t* q = &picture->pixels()[(size_t(iy) * picture->width + ix) * 4];
           p = Over({q[0] / 255.f, q[1] / 255.f, q[2] / 255.f, q[3] / 255.f}, p);
         }
       }

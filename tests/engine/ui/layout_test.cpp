@@ -184,4 +184,25 @@ TEST(SpriteMaking, BadPixelsAreRefusedAndDrawnPicturesStartAtTheTop) {
   EXPECT_EQ(flag->PixelAt(1, 1), (Color{0, 0, 1, 1}));
   EXPECT_EQ(flag->PixelAt(5, 0), Color{}) << "outside reads white, never out of bounds";
 }
+
+TEST(SpriteMaking, APictureMadeLaterIsPaintedOnceWhenFirstAskedFor) {
+  int painted = 0;
+  auto later = Sprite::Later("later", 2, 1, [&] {
+    ++painted;
+    return std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 128};
+  });
+  EXPECT_TRUE(later->hasPixels());
+  EXPECT_EQ(later->size, Vector2(2, 1));
+  EXPECT_EQ(painted, 0) << "nothing is painted before the pixels are needed";
+  EXPECT_EQ(later->PixelAt(0, 0), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(later->pixels().size(), 8u);
+  EXPECT_EQ(later->pixels()[7], 128);
+  EXPECT_EQ(painted, 1);
+
+  LogCapture log;
+  auto wrong = Sprite::Later("short", 2, 2, [] { return std::vector<uint8_t>(3, 255); });
+  EXPECT_EQ(wrong->pixels(), std::vector<uint8_t>(16, 0)) << "a wrong size leaves the promised size, clear";
+  EXPECT_TRUE(log.ContainsSubstring("Sprite 'short'"));
+  EXPECT_FALSE(Sprite::Later("huge", 5000, 1, [] { return std::vector<uint8_t>(); })->hasPixels());
+}
 }  // namespace

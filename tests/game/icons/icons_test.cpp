@@ -80,12 +80,12 @@ TEST(Icons, UnknownNamesKeepTheirShape) {
 TEST(Icons, PortraitsDependOnlyOnTheName) {
   SpritePtr maya = icons::Draw("portrait_maya"), again = icons::Draw("portrait_maya");
   ASSERT_TRUE(maya && again);
-  EXPECT_EQ(maya->pixels, again->pixels);
+  EXPECT_EQ(maya->pixels(), again->pixels());
   int differing = 0;
   for (const char* other : {"portrait_theo", "portrait_lina", "portrait_kenji"}) {
     SpritePtr s = icons::Draw(other);
     ASSERT_TRUE(s);
-    differing += s->pixels != maya->pixels;
+    differing += s->pixels() != maya->pixels();
   }
   EXPECT_EQ(differing, 3);
 }
@@ -126,5 +126,5 @@ TEST(Icons, SizeFollowsTheRequest) {
   SpritePtr small = icons::Draw("timer", 32);
   ASSERT_TRUE(small);
   EXPECT_EQ(small->width, 32);
-  EXPECT_EQ(small->pixels.size(), size_t(32 * 32 * 4));
+  EXPECT_EQ(small->pixels().size(), size_t(32 * 32 * 4));
 }
