@@ -729,6 +729,11 @@ std::filesystem::path& ContentDirOverride() {
 
 // The path relative to `base` when it lies inside it, else as given; '/' separators either way.
 std::string DisplayName(const std::filesystem::path& path, const std::filesystem::path& base) {
+  // A file named inside the folder needs no look at the disk (on the phone page every look is slow).
+  if (path.is_absolute() == base.is_absolute() && !base.empty()) {
+    auto rel = path.lexically_normal().lexically_relative(base.lexically_normal());
+    if (!rel.empty() && *rel.begin() != ".." && *rel.begin() != ".") return rel.generic_string();
+  }
   std::error_code ec;
   auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
   auto root = std::filesystem::weakly_canonical(std::filesystem::absolute(base, ec), ec);
