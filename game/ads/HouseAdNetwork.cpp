@@ -59,12 +59,8 @@ void SetText(const Handle<Text>& t, const std::string& s) {
 }  // namespace
 
 void AdNetwork::Awake() {
-  if (!instance) instance = this;
+  instance.Claim(this);
   RefreshViews();
-}
-
-void AdNetwork::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 int AdNetwork::Count(const std::string& op, const std::string& unit) const {

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/ui/Sprite.h"
 
 namespace dt {
@@ -103,7 +104,7 @@ struct Sponsor {
 
 class AdNetwork : public dt::Component {
  public:
-  static inline AdNetwork* instance = nullptr;
+  static inline dt::SceneInstance<AdNetwork> instance;
 
   // Tuning (real seconds). The full-screen close button appears after closeSeconds; a rewarded ad
   // grants its reward when rewardSeconds have been watched.
@@ -133,7 +134,6 @@ class AdNetwork : public dt::Component {
   int Count(const std::string& op, const std::string& unit = {}) const;
 
   void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
   // Initialisation: the key must be 86 letters and digits, or the network logs why and never

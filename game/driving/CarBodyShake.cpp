@@ -63,13 +63,7 @@ float PerlinNoise(float x, float y) {
 }
 }  // namespace body_shake
 
-void CarBodyShake::Awake() {
-  if (!instance) instance = this;
-}
-
-void CarBodyShake::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void CarBodyShake::Awake() { instance.Claim(this); }
 
 void CarBodyShake::Start() {
   originalPosition = transform().localPosition;

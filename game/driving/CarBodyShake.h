@@ -5,10 +5,11 @@
 // pose. Changes nothing but its own object's local pose.
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneInstance.h"
 
 class CarBodyShake : public dt::Component {
  public:
-  static inline CarBodyShake* instance = nullptr;  // the first one created; cleared when it goes
+  static inline dt::SceneInstance<CarBodyShake> instance;  // the first one created
 
   float shakeIntensity = 0.1f;  // largest position offset, world units
   float shakeSpeed = 5;         // travel through the noise per second of game time
@@ -21,7 +22,6 @@ class CarBodyShake : public dt::Component {
   void Awake() override;
   void Start() override;
   void LateUpdate() override;
-  void OnDestroy() override;
 };
 
 namespace body_shake {

@@ -15,15 +15,9 @@
 
 using namespace dt;
 
-void Car_Random::Awake() {
-  if (!instance) instance = this;
-}
+void Car_Random::Awake() { instance.Claim(this); }
 
 void Car_Random::Start() { CarActivatorController(0); }
-
-void Car_Random::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
 
 bool Car_Random::ValidIndex(int index) const {
   GameManger* gm = GameManger::instance;

@@ -4,10 +4,11 @@
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneInstance.h"
 
 class Car_Random : public dt::Component {
  public:
-  static inline Car_Random* instance = nullptr;
+  static inline dt::SceneInstance<Car_Random> instance;
 
   dt::Handle<dt::GameObject> carPosition;  // the model is placed under this
   bool random = true;                      // pick a random model instead of the saved one
@@ -16,7 +17,6 @@ class Car_Random : public dt::Component {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   // Places the saved (or a random) model; `index` is not used.
   void CarActivatorController(int index);

@@ -28,13 +28,7 @@ void SetEmitting(const std::vector<Handle<TrailRenderer>>& trails, bool on) {
 }
 }  // namespace
 
-void MovementContoller::Awake() {
-  if (!instance) instance = this;
-}
-
-void MovementContoller::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void MovementContoller::Awake() { instance.Claim(this); }
 
 void MovementContoller::Start() {
   if (!componentToToggle) componentToToggle = Handle<Component>(GetComponent<SplineAnimate>());

@@ -11,6 +11,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/spline/SplineAnimate.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/Image.h"
@@ -20,7 +21,7 @@ class CarWheelRotate;
 
 class MovementContoller : public dt::Component {
  public:
-  static inline MovementContoller* instance = nullptr;
+  static inline dt::SceneInstance<MovementContoller> instance;
 
   // Enabled exactly while the vehicle moves; the spline animator when the scene leaves it empty.
   dt::Handle<dt::Component> componentToToggle;
@@ -46,7 +47,6 @@ class MovementContoller : public dt::Component {
   void Start() override;
   // The drive step: after every per-frame update, so the pad state of this frame decides.
   void LateUpdate() override;
-  void OnDestroy() override;
 
   // The held (true) or released (false) state for one frame.
   void MovementController(bool flag);

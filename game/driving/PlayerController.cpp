@@ -11,13 +11,7 @@ void Show(GameObject* go, bool on) {
 }
 }  // namespace
 
-void PlayerController::Awake() {
-  if (!instance) instance = this;
-}
-
-void PlayerController::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void PlayerController::Awake() { instance.Claim(this); }
 
 void PlayerController::Start() { StartCoroutine(DisplayMassage(findPassenger, 5)); }
 

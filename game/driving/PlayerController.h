@@ -11,6 +11,7 @@
 #include "engine/fx/Animator.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -21,7 +22,7 @@ class NavmeshPathDraw;  // the guide line to the destination, drawn by the pick-
 
 class PlayerController : public dt::Component {
  public:
-  static inline PlayerController* instance = nullptr;
+  static inline dt::SceneInstance<PlayerController> instance;
 
   // Occupied while a passenger or load is aboard, Fuelling at a station; written by the stops only.
   Player playerState = Player::None;
@@ -53,7 +54,6 @@ class PlayerController : public dt::Component {
   void Awake() override;
   void Start() override;  // "Find Passenger" for 5 seconds
   void Update() override;
-  void OnDestroy() override;
 
   // A routine for the caller to start on this controller: shows the text for some seconds of real
   // time. Overlapping messages share the targets: the first to end hides them, the last text wins.

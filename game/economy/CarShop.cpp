@@ -63,17 +63,11 @@ bool IsCoinOffer(int draw) { return draw >= 1 && draw <= 3; }
 
 // ---------------------------------------------------------------- lifecycle
 
-void CarShop::Awake() {
-  if (!instance) instance = this;
-}
+void CarShop::Awake() { instance.Claim(this); }
 
 void CarShop::Start() {
   StartCoroutine(GetCars());
   CheckNavigationButtons();
-}
-
-void CarShop::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 BuyButtonAction* CarShop::ButtonOf(int index) const {

@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -26,7 +27,7 @@ class GameManger;
 
 class CarShop : public dt::Component {
  public:
-  static inline CarShop* instance = nullptr;
+  static inline dt::SceneInstance<CarShop> instance;
 
   // ---- Scene data.
   std::vector<dt::Handle<dt::GameObject>> displayModels;  // one 3D model per catalogue index
@@ -74,7 +75,6 @@ class CarShop : public dt::Component {
 
   void Awake() override;
   void Start() override;  // starts GetCars and opens the first tab
-  void OnDestroy() override;
 
   // ---- Garage (buttons, tabs, opening, viewing, choosing).
   dt::Routine GetCars();

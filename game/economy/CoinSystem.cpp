@@ -22,7 +22,7 @@ void Ledger(int amount, std::string_view kind) {
 }  // namespace
 
 void CoinSystem::Awake() {
-  if (!instance) instance = this;
+  instance.Claim(this);
   if (Balance() == 0) SetBalance(0);
   // The ledger opens once per run, with the balance the save brought.
   static bool opened = false;
@@ -31,10 +31,6 @@ void CoinSystem::Awake() {
     Trace::Event("coins", {{"amount", 0}, {"kind", "open"}, {"balance", Balance()}});
   }
   updateCoin();
-}
-
-void CoinSystem::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 std::string_view CoinSystem::JobKind(PickUpTypes job) {

@@ -8,13 +8,14 @@
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameEnums.h"
 
 class CoinSystem : public dt::Component {
  public:
-  static inline CoinSystem* instance = nullptr;
+  static inline dt::SceneInstance<CoinSystem> instance;
 
   std::vector<dt::Handle<dt::Text>> coinText;  // every label of the balance
   int rewardCoinAmount = 100;                  // the rewarded-ad coin gift
@@ -24,7 +25,6 @@ class CoinSystem : public dt::Component {
 
   // Publishes the instance, makes sure "coin" exists and fills the labels.
   void Awake() override;
-  void OnDestroy() override;
 
   bool checkAmount(int amount) const;  // balance >= amount
   // The coin ledger in the trace: every payment and charge writes one line

@@ -17,6 +17,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
@@ -38,7 +39,7 @@ struct DailyReawardData {
 
 class CustomDailyReward : public dt::Component {
  public:
-  static inline CustomDailyReward* instance = nullptr;
+  static inline dt::SceneInstance<CustomDailyReward> instance;
 
   std::vector<dt::Handle<dt::Text>> displayCurrentDay, displayNextDay;
   dt::Handle<dt::Text> coinAmountCurrentDay, coinAmountNextDay;
@@ -52,12 +53,7 @@ class CustomDailyReward : public dt::Component {
   int nextDay = 2;
   std::vector<int> _lockedVehicle;  // catalogue indices not owned yet, in catalogue order
 
-  void Awake() override {
-    if (!instance) instance = this;
-  }
-  void OnDestroy() override {
-    if (instance == this) instance = nullptr;
-  }
+  void Awake() override { instance.Claim(this); }
   void Start() override { LoadData(); }
 
   // A reward day starts: never visited, or the local date is later than the saved one.

@@ -56,15 +56,11 @@ void SetKey(std::string_view key, int value) { PlayerPrefs::SetInt(key, value); 
 // ---------------------------------------------------------------- lifecycle
 
 void GameManger::Awake() {
-  if (!instance) instance = this;
+  instance.Claim(this);
   if (playerModel) splineAnimate = playerModel->GetComponent<SplineAnimate>();
 }
 
 void GameManger::Update() { popups.Tick(); }
-
-void GameManger::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
 
 void GameManger::Start() {
   Debug::Log("smnasojndsa " + std::to_string(GetKey(SavedKeys::CompleteLevel)));
@@ -79,7 +75,7 @@ void GameManger::Start() {
     PlayerPrefs::Save();
     Debug::Log(Format("First run: saved state initialised, gift vehicle {0}", carToDisplay));
   }
-  soundManager = SoundManager::instance;
+  soundManager = SoundManager::instance.Get();
   Home();
   Application::SetTargetFrameRate(30);
   Debug::Log("Current Day: " + std::to_string(GetKey(SavedKeys::DayCounter)));

@@ -14,6 +14,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/spline/SplineAnimate.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/Image.h"
@@ -49,7 +50,7 @@ class GameManger : public dt::Component {
   };
 
   // ---- Statics: the only game state that outlives a scene load.
-  static inline GameManger* instance = nullptr;
+  static inline dt::SceneInstance<GameManger> instance;
   static inline bool isDayComplete = false;  // a day summary was shown: the next home shows rate-us
   static inline bool isNewPurchase = false;  // a vehicle was newly obtained: the next home announces it
 
@@ -173,7 +174,6 @@ class GameManger : public dt::Component {
   void Awake() override;
   void Start() override;  // the start-up sequence
   void Update() override;
-  void OnDestroy() override;
 
   // ---- Flow operations.
   void Home();

@@ -9,7 +9,7 @@
 using namespace dt;
 
 void SoundManager::Awake() {
-  if (!instance) instance = this;
+  instance.Claim(this);
   if (PlayerPrefs::HasKey(SavedKeys::SoundOn)) AudioListener::SetVolume(PlayerPrefs::GetInt(SavedKeys::SoundOn) != 0 ? 1.0f : 0.0f);
   // State `none` (a scene without vibration) stays so; otherwise the choice beats the scene's default.
   if (vibrateState != SoundState::none && PlayerPrefs::HasKey(SavedKeys::VibrationOn))
@@ -22,10 +22,6 @@ void SoundManager::Start() {
   if (gm->muteButton) gm->muteButton->sprite = AudioListener::volume() == 0.0f ? gm->soundOffSprite : gm->soundOnSprite;
   if (gm->vibrateButton && vibrateState != SoundState::none)
     gm->vibrateButton->sprite = vibrateState == SoundState::VibrateOff ? gm->vibrateOffSprite : gm->vibrateOnSprite;
-}
-
-void SoundManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 void SoundManager::PlayGeneralAudioClip(const AudioClipRef& clip) {

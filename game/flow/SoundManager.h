@@ -8,11 +8,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneInstance.h"
 #include "game/flow/GameEnums.h"
 
 class SoundManager : public dt::Component {
  public:
-  static inline SoundManager* instance = nullptr;
+  static inline dt::SceneInstance<SoundManager> instance;
 
   dt::Handle<dt::AudioSource> generealAudioSource;  // every one-shot
   dt::Handle<dt::AudioSource> bgmAudioSource;       // the music loop
@@ -23,7 +24,6 @@ class SoundManager : public dt::Component {
 
   void Awake() override;   // applies the saved choices
   void Start() override;   // the buttons show them
-  void OnDestroy() override;
 
   // Plays `clip` once over whatever the general source plays; nothing without a clip or source.
   void PlayGeneralAudioClip(const dt::AudioClipRef& clip);

@@ -80,13 +80,7 @@ void OrderMassageHandler::OrderData::OrderTypeGenerator(int OrderNo) {
 
 // ---------------------------------------------------------------- lifecycle
 
-void OrderMassageHandler::Awake() {
-  if (!instance) instance = this;
-}
-
-void OrderMassageHandler::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void OrderMassageHandler::Awake() { instance.Claim(this); }
 
 OrderButton* OrderMassageHandler::CardAt(size_t position) const {
   if (position >= instantiatedOrder.size() || !instantiatedOrder[position]) return nullptr;

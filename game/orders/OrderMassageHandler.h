@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
@@ -35,7 +36,7 @@ class OrderMassageHandler : public dt::Component {
     void OrderTypeGenerator(int OrderNo);
   };
 
-  static inline OrderMassageHandler* instance = nullptr;
+  static inline dt::SceneInstance<OrderMassageHandler> instance;
 
   dt::Prefab orderMessageTemplate;  // one card; its root carries an OrderButton
   dt::Handle<dt::GameObject> om_Container;  // the cards' parent; without it no board is built
@@ -56,7 +57,6 @@ class OrderMassageHandler : public dt::Component {
   int rareOrderProbability = 100;  // exclusive upper bound of that draw
 
   void Awake() override;
-  void OnDestroy() override;
 
   // Opens the board, except in a fuel level.
   void Init();

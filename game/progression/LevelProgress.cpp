@@ -11,13 +11,7 @@
 
 using namespace dt;
 
-void LevelProgress::Awake() {
-  if (!instance) instance = this;
-}
-
-void LevelProgress::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void LevelProgress::Awake() { instance.Claim(this); }
 
 void LevelProgress::Start() {
   for (auto& bar : fillBar)

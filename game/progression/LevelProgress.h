@@ -6,12 +6,13 @@
 
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 class LevelProgress : public dt::Component {
  public:
-  static inline LevelProgress* instance = nullptr;
+  static inline dt::SceneInstance<LevelProgress> instance;
 
   std::vector<dt::Handle<dt::Text>> fromLevelText;  // the current number
   std::vector<dt::Handle<dt::Text>> toLevelText;    // the next number
@@ -25,7 +26,6 @@ class LevelProgress : public dt::Component {
   void Awake() override;
   // Empty bars and the menu labels; in a fuel level also the number pair (nothing else loads it there).
   void Start() override;
-  void OnDestroy() override;
 
   // Reads the level number, storing 1 on a fresh install, and refreshes the displays.
   void Load();

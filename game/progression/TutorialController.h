@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/Image.h"
@@ -176,7 +177,7 @@ inline void TutorialFade::Layout() {
 
 class TutorialController : public dt::Component {
  public:
-  static inline TutorialController* instance = nullptr;
+  static inline dt::SceneInstance<TutorialController> instance;
 
   std::vector<dt::Handle<dt::GameObject>> hand;  // 0: at home, 1: the driving hint
   dt::Handle<dt::GameObject> objectiveBox;
@@ -184,12 +185,7 @@ class TutorialController : public dt::Component {
   std::vector<std::string> instruction;  // 0: take an order, 1: drive
   dt::Handle<dt::GameObject> ATD_message;  // shown while the player is to accept an order
 
-  void Awake() override {
-    if (!instance) instance = this;
-  }
-  void OnDestroy() override {
-    if (instance == this) instance = nullptr;
-  }
+  void Awake() override { instance.Claim(this); }
 
   // The guidance step `CaseNo` after `_time` seconds of real time: 0 the home screen, 4 the order
   // board (flag: cards laid out, else an order taken), 2 and 3 the shop (nothing to show). Ends at

@@ -10,6 +10,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneInstance.h"
 #include "engine/tasks/Routine.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RichText.h"
@@ -19,14 +20,9 @@
 
 class UserManager : public dt::Component {
  public:
-  static inline UserManager* instance = nullptr;
+  static inline dt::SceneInstance<UserManager> instance;
 
-  void Awake() override {
-    if (!instance) instance = this;
-  }
-  void OnDestroy() override {
-    if (instance == this) instance = nullptr;
-  }
+  void Awake() override { instance.Claim(this); }
   void Start() override { UserLoad(); }
 
   // A returning player sees the name; a new one gets the name panel.

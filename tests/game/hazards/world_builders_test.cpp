@@ -33,11 +33,10 @@ class WorldBuilderTest : public ::testing::Test {
     GameObject* holder = w.CreateGameObject("GameManger");
     holder->SetActive(false);
     gm = holder->AddComponent<GameManger>();
-    GameManger::instance = gm;
+    GameManger::instance.Claim(gm);  // by hand: an inactive object does not wake
     player = w.CreateGameObject("Player");
     gm->playerModel = player;
   }
-  void TearDown() override { GameManger::instance = nullptr; }
 
   Harness h;
   GameManger* gm = nullptr;
