@@ -30,18 +30,12 @@ void Show(const Handle<GameObject>& go, bool on) {
 
 void AdsHandler::Awake() {
   Application::SetTargetFrameRate(60);
-  if (Instance && Instance != this) {
-    gameObject().world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
-  gameObject().world().DontDestroyOnLoad(&gameObject());
+  Instance.Claim(this);
 }
 
 void AdsHandler::OnDestroy() {
-  if (Instance != this) return;
+  if (!Instance.HeldBy(this)) return;
   // The facade lives as long as the app: its statics go with it.
-  Instance = nullptr;
   banner1ShownGms = banner2ShownGms = bannerMrecShownGms = false;
   isRewardedReady = isAppopenReady = false;
   AdAnalytics::Reset();

@@ -10,6 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneInstance.h"
 #include "game/ads/AdPacing.h"
 
 namespace dt {
@@ -19,7 +20,7 @@ class GameObject;
 class AdsHandler : public dt::Component {
  public:
   static inline bool hasAppOpenAtLaunchExpired = false;
-  static inline AdsHandler* Instance = nullptr;
+  static inline dt::SceneInstance<AdsHandler, dt::InstanceLifetime::App> Instance;
   std::function<void()> rewardedCallBack;  // the pending reward; a newer request replaces it
   std::function<void()> interCallback;     // what runs after the pending interstitial
   static inline bool banner1ShownGms = false, banner2ShownGms = false, bannerMrecShownGms = false;

@@ -14,13 +14,10 @@ using house_ads::AdViewPosition;
 using house_ads::ErrorInfo;
 using house_ads::Masked;
 
-void ApplovinMaxConfigs::Awake() {
-  if (!Instance) Instance = this;
-}
+void ApplovinMaxConfigs::Awake() { Instance.Claim(this); }
 
 void ApplovinMaxConfigs::OnDestroy() {
-  if (Instance != this) return;
-  Instance = nullptr;
+  if (!Instance.HeldBy(this)) return;
   isRewardedReady = false;
   SdkInitialized = false;
 }

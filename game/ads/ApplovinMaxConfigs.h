@@ -9,11 +9,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneInstance.h"
 #include "game/ads/HouseAdNetwork.h"
 
 class ApplovinMaxConfigs : public dt::Component {
  public:
-  static inline ApplovinMaxConfigs* Instance = nullptr;
+  static inline dt::SceneInstance<ApplovinMaxConfigs> Instance;
 
   // Configured identifiers (scene), in order of preference for the lists.
   std::vector<std::string> interstitialAdUnitIdA, rewardedAdUnitIdA;
