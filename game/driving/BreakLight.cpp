@@ -7,5 +7,5 @@ void BreakLight::Start() {
   // Only the vehicle on the road: a crash's wreck copy (destroyed at a revive) or a garage model
   // would take the lights away from it.
   if (Car_Random* placer = Car_Random::instance; placer && placer->instantiatedCar.Get() != &gameObject()) return;
-  if (PlayerController::instance) PlayerController::instance->breakLight = BreakLightParent;
+  PlayerController::instance->breakLight = BreakLightParent;
 }

@@ -70,8 +70,8 @@ void Car_Random::ChangeCar(int index) {
 }
 
 void Car_Random::ModelChanged() {
-  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
-  if (PlayerController::instance) PlayerController::instance->CollitionSizeController();
+  MovementContoller::instance->SetCarAttributes();
+  PlayerController::instance->CollitionSizeController();
 }
 
 void Car_Random::CarPosition(int index) {
@@ -98,6 +98,6 @@ void Car_Random::CarPosition(int index) {
     if (gm->currentVehicle == VehicleTypes::SCOOTER && model->scooterBox) model->scooterBox->SetActive(false);
   }
   car->SetActive(true);
-  if (model && CarShop::instance && CarShop::instance->carDisplay)
+  if (model && CarShop::instance->carDisplay)
     CarShop::instance->carDisplay->sprite = model->carShopDisplay;
 }

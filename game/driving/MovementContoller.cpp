@@ -20,7 +20,7 @@
 using namespace dt;
 
 namespace {
-bool Scooter() { return GameManger::instance && GameManger::instance->currentVehicle == VehicleTypes::SCOOTER; }
+bool Scooter() { return GameManger::instance->currentVehicle == VehicleTypes::SCOOTER; }
 
 void SetEmitting(const std::vector<Handle<TrailRenderer>>& trails, bool on) {
   for (const auto& t : trails)
@@ -43,7 +43,7 @@ SplineAnimate* MovementContoller::Animator() { return spline ? spline.Get() : Ge
 void MovementContoller::LateUpdate() {
   GameManger* gm = GameManger::instance;
   if (!touchpad && gm) touchpad = gm->touchpad;
-  if (!carWheelRotate && Car_Random::instance && Car_Random::instance->instantiatedCar)
+  if (!carWheelRotate && Car_Random::instance->instantiatedCar)
     carWheelRotate = Car_Random::instance->instantiatedCar->GetComponent<CarWheelRotate>();
 
   PlayerController* player = PlayerController::instance;
@@ -106,7 +106,7 @@ void MovementContoller::MovementController(bool flag) {
   } else {
     EaseVolume(0.2f);
   }
-  if (PlayerController::instance && PlayerController::instance->isPlayerWait == Player::Waiting) {
+  if (PlayerController::instance->isPlayerWait == Player::Waiting) {
     // A waiting vehicle stands at once: no coasting, no stop routine.
     componentToToggle->SetEnabled(false);
     return;
@@ -115,7 +115,7 @@ void MovementContoller::MovementController(bool flag) {
 }
 
 void MovementContoller::LightController(bool flag) {
-  if (PlayerController::instance && PlayerController::instance->breakLight)
+  if (PlayerController::instance->breakLight)
     PlayerController::instance->breakLight->SetActive(!flag);
 }
 
@@ -141,7 +141,7 @@ void MovementContoller::CarBrakeSound() {
 }
 
 void MovementContoller::CarBodyEffect(bool flag) {
-  if (isBridge || !Car_Random::instance || !Car_Random::instance->instantiatedCar) return;
+  if (isBridge || !Car_Random::instance->instantiatedCar) return;
   Transform& body = Car_Random::instance->instantiatedCar->transform();
   Vector3 e = body.localEulerAngles();
   body.SetLocalEulerAngles(Vector3(flag ? -1.0f : 0.0f, e.y, e.z));
@@ -166,11 +166,11 @@ void MovementContoller::SetCarAttributes() {
   if (vehicleData.empty() || !gm) return;
   for (const auto& entry : vehicleData) {
     if (entry.vehicleType != gm->currentVehicle) continue;
-    float speed = CarShop::instance ? CarShop::instance->vehicleSpeed : 0.0f;
+    float speed = CarShop::instance->vehicleSpeed;
     if (SplineAnimate* animator = Animator()) animator->MaxSpeed = speed;
     gm->UpdateCarSpeedUI(speed);  // the HUD shows the speed the vehicle will drive at
     if (audioSource) audioSource->clip = entry.carEngineSound;
-    if (SoundManager::instance) SoundManager::instance->startEngineSound = entry.vehicleStartEngineSound;
+    SoundManager::instance->startEngineSound = entry.vehicleStartEngineSound;
     Debug::Log(Format("Vehicle Speed Set to: {0}", speed));
   }
 }
@@ -186,5 +186,5 @@ void MovementContoller::IncreaseSpeedManuly(float number) {
   SplineAnimate* animator = Animator();
   if (!animator) return;
   animator->MaxSpeed += number;
-  if (GameManger::instance) GameManger::instance->UpdateCarSpeedUI(animator->MaxSpeed);
+  GameManger::instance->UpdateCarSpeedUI(animator->MaxSpeed);
 }

@@ -15,7 +15,7 @@
 using namespace dt;
 
 namespace {
-bool InGameplay() { return GameManger::instance && GameManger::instance->gameStatus == GameStaus::Gameplay; }
+bool InGameplay() { return GameManger::instance->gameStatus == GameStaus::Gameplay; }
 }  // namespace
 
 void PlayerTrigger::OnTriggerEnter(Collider& other) {
@@ -24,7 +24,7 @@ void PlayerTrigger::OnTriggerEnter(Collider& other) {
   SoundManager* sound = SoundManager::instance;
   if (go.CompareTag("Dots")) {
     if (!InGameplay()) return;
-    bool aboard = PlayerController::instance && PlayerController::instance->playerState == Player::Occupied;
+    bool aboard = PlayerController::instance->playerState == Player::Occupied;
     if (aboard) ++gm->pickDotCounter;
     gm->CalculatePathDistance(aboard);
     // A stretch trigger may carry the tag too; it hides itself once it has opened its stretch.
@@ -33,13 +33,13 @@ void PlayerTrigger::OnTriggerEnter(Collider& other) {
     if (!InGameplay()) return;
     if (sound) sound->PlayGeneralAudioClip(sound->collect);
     go.SetActive(false);
-    if (CoinSystem::instance) CoinSystem::instance->AddCoin(Random::Range(10, 41), "roadside");
+    CoinSystem::instance->AddCoin(Random::Range(10, 41), "roadside");
     if (sound) sound->VibrateController(1);
   } else if (go.CompareTag("CheckPoint")) {
     // The checkpoint's own trigger reacts.
   } else if (go.CompareTag("Bridge") || go.CompareTag("Fuel_Station")) {
     // Such zones come in pairs: the pitch stops at one and resumes at the next.
-    if (MovementContoller::instance) MovementContoller::instance->isBridge = !MovementContoller::instance->isBridge;
+    MovementContoller::instance->isBridge = !MovementContoller::instance->isBridge;
   } else if (go.CompareTag("GiftTrigger")) {
     if (sound) sound->PlayGeneralAudioClip(sound->collect);
     if (auto* spin = go.GetComponent<RotateMe>()) spin->SetEnabled(false);
@@ -56,6 +56,6 @@ Routine PlayerTrigger::DestroyGift(float delay) {
 }
 
 void PlayerTrigger::OnCollisionEnter(Collision& collision) {
-  if (collision.gameObject && collision.gameObject->CompareTag("props") && SoundManager::instance)
+  if (collision.gameObject && collision.gameObject->CompareTag("props"))
     SoundManager::instance->PlayPropHitSound();
 }

@@ -34,7 +34,7 @@ std::string_view Skid_Draw::PoseName(Drift drift, VehicleTypes type) {
 }
 
 void Skid_Draw::Start() {
-  if (PlayerController::instance) carAnimator = PlayerController::instance->carAnimator;
+  carAnimator = PlayerController::instance->carAnimator;
 }
 
 void Skid_Draw::OnTriggerEnter(Collider& other) {
@@ -51,12 +51,12 @@ void Skid_Draw::DriftController() {
   if (!movement->_activeDriftRoutine.IsRunning())
     movement->_activeDriftRoutine = movement->StartCoroutine(movement->OnDrift());
   if (movement->touchTime < 0.3f) return;
-  const VehicleTypes type = GameManger::instance ? GameManger::instance->currentVehicle : VehicleTypes::SCOOTER;
+  const VehicleTypes type = GameManger::instance->currentVehicle;
   const std::string_view pose = PoseName(driftType, type);
   if (pose.empty()) return;
   if (carAnimator) carAnimator->SetBool(pose, true);
   PlayerController* player = PlayerController::instance;
-  if (player && player->audioSource && !player->audioSource->isPlaying() && SoundManager::instance)
+  if (player && player->audioSource && !player->audioSource->isPlaying())
     player->audioSource->PlayOneShot(SoundManager::instance->carSkid);
   StartCoroutine(DriftPose());
 }
@@ -65,6 +65,6 @@ Routine Skid_Draw::DriftPose() {
   co_await WaitForSecondsRealtime(1);
   if (carAnimator)
     for (std::string_view pose : kPoses) carAnimator->SetBool(pose, false);
-  if (PlayerController::instance && PlayerController::instance->audioSource)
+  if (PlayerController::instance->audioSource)
     PlayerController::instance->audioSource->Stop();
 }

@@ -21,7 +21,7 @@ void Show(const Handle<GameObject>& go, bool on) {
 }
 bool Owned(int id) { return PlayerPrefs::GetInt(SavedKeys::UnlockCar(id)) == 1; }
 void ButtonSound() {
-  if (SoundManager::instance) SoundManager::instance->PlayButtonSound();
+  SoundManager::instance->PlayButtonSound();
 }
 }  // namespace
 
@@ -46,7 +46,7 @@ void BuyButtonAction::CheckUnlock() {
   bool owned = Owned(buttonId);
   Show(lockButton, !owned);
   if (priceTag) priceTag->gameObject().SetActive(!owned);
-  if (!owned && CarShop::instance) CarShop::instance->HandleLockCars(true, buttonId);
+  if (!owned) CarShop::instance->HandleLockCars(true, buttonId);
 }
 
 bool BuyButtonAction::CheckPurchased() {
@@ -58,10 +58,9 @@ bool BuyButtonAction::CheckPurchased() {
 bool BuyButtonAction::CheckSelected() {
   if (PlayerPrefs::GetInt(SavedKeys::PlayerCar) == buttonId && Owned(buttonId)) {
     Show(selectImage, true);
-    if (CarShop* shop = CarShop::instance) {
-      Show(shop->globalBuyButton, false);
-      Show(shop->rewardAdBuyButton, false);
-    }
+    CarShop* shop = CarShop::instance;
+    Show(shop->globalBuyButton, false);
+    Show(shop->rewardAdBuyButton, false);
     return true;
   }
   Show(selectImage, false);
@@ -74,9 +73,10 @@ void BuyButtonAction::HandController(bool flag) {
 }
 
 void BuyButtonAction::OnSlection() {
-  if (CarShop::instance) CarShop::instance->CheckVehicleStatus(this);
+  CarShop::instance->CheckVehicleStatus(this);
   ButtonSound();
-  if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(3, 0, false));
+  TutorialController* tc = TutorialController::instance;
+  tc->StartCoroutine(tc->GuidController(3, 0, false));
 }
 
 void BuyButtonAction::UnlockSelect() {
@@ -94,7 +94,7 @@ void BuyButtonAction::UnlockSelect() {
   // The price in the game's coins: the coin icon beside the number (a reward-ad vehicle costs none).
   if (shop->vehicleCostDispaly) shop->vehicleCostDispaly->text = isRewardBuy ? std::string("FREE WITH AN AD") : std::to_string(price);
   Show(shop->vehicleCostIcon, !isRewardBuy);
-  if (GameManger::instance) GameManger::instance->LoadHealth(buttonId);
+  GameManger::instance->LoadHealth(buttonId);
   shop->DisplayCarController(buttonId);
   shop->ShowHealth(buttonId);
   // The upgrade control and the speed belong to this vehicle, not to the one viewed before.
@@ -118,16 +118,16 @@ void BuyButtonAction::OnClickBuy() {
   }
   if (!self) return;
   ButtonSound();
-  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+  SoundManager::instance->VibrateController(1);
   CheckUnlock();
 }
 
 void BuyButtonAction::RewardBuySuccess() {
   Debug::Log("Car Rewarded!");
-  if (CarShop* shop = CarShop::instance) shop->HandOver(buttonId, "reward_ad");
+  CarShop::instance->HandOver(buttonId, "reward_ad");
   CheckUnlock();
 }
 
 void BuyButtonAction::ClaimByMystery() {
-  if (CarShop* shop = CarShop::instance) shop->HandOver(buttonId, "gift");
+  CarShop::instance->HandOver(buttonId, "gift");
 }

@@ -36,13 +36,14 @@ void Show(Graphic* g, bool on) {
 int GetKey(std::string_view key, int fallback = 0) { return PlayerPrefs::GetInt(key, fallback); }
 void SetKey(std::string_view key, int value) { PlayerPrefs::SetInt(key, value); }
 void ButtonSound() {
-  if (SoundManager::instance) SoundManager::instance->PlayButtonSound();
+  SoundManager::instance->PlayButtonSound();
 }
 void Vibrate() {
-  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+  SoundManager::instance->VibrateController(1);
 }
 void Guide(int step, bool flag) {
-  if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(step, 0, flag));
+  TutorialController* tc = TutorialController::instance;
+  tc->StartCoroutine(tc->GuidController(step, 0, flag));
 }
 const Color kDriven{0, 1, 0, 1};
 const Color kViewed{1, 235.0f / 255, 4.0f / 255, 1};
@@ -260,7 +261,7 @@ void CarShop::CheckVehicleStatus(BuyButtonAction* action) {
     Show(driveCarHandNav, false);
     SetKey(SavedKeys::ShowDriveHandAfterHealth, 1);
     Guide(7, true);
-    if (GameManger::instance) GameManger::instance->CallRefreshOrders();
+    GameManger::instance->CallRefreshOrders();
   });
   DisplayCarController(id);
   int driven = GetKey(SavedKeys::PlayerCar);
@@ -284,8 +285,8 @@ void CarShop::OnSelectCar(BuyButtonAction* action) {
   int id = action->buttonId;
   if (action->CheckPurchased()) {
     SetKey(SavedKeys::PlayerCar, id);
-    if (Car_Random::instance) Car_Random::instance->ChangeCar(id);
-    if (Car_Random::instance && Car_Random::instance->instantiatedCar && carDisplay)
+    Car_Random::instance->ChangeCar(id);
+    if (Car_Random::instance->instantiatedCar && carDisplay)
       if (auto* model = Car_Random::instance->instantiatedCar->GetComponent<BreakLight>())
         carDisplay->sprite = model->carShopDisplay;
     DisplayCarController(id);
@@ -347,7 +348,7 @@ bool CarShop::HandOver(int index, std::string_view how) {
       Press(driveButton);
     } else {
       SetKey(SavedKeys::PlayerCar, index);
-      if (Car_Random::instance) Car_Random::instance->ChangeCar(index);
+      Car_Random::instance->ChangeCar(index);
     }
   }
   PlayerPrefs::Save();
@@ -370,7 +371,7 @@ Routine CarShop::FirstTimeDriveHelper(float _stay, int index) {
   for (auto& go : hideObject) Show(go, false);
   Show(celebrationParticles, true);
   co_await WaitForSecondsRealtime(_stay);
-  if (OrderMassageHandler::instance) OrderMassageHandler::instance->Init();
+  OrderMassageHandler::instance->Init();
   Show(celebrationParticles, false);
   Show(newCarDriveNotification, false);
   for (auto& go : hideObject) Show(go, true);
@@ -434,7 +435,7 @@ void CarShop::LoadUpgradeInfo(BuyButtonAction* action) {
   // the driven vehicle's, whichever one the garage shows.
   viewedSpeed = SpeedOf(i);
   vehicleSpeed = SpeedOf(GetKey(SavedKeys::PlayerCar));
-  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  MovementContoller::instance->SetCarAttributes();
   CheckUpgradeAvailablity(action);
 }
 
@@ -472,14 +473,14 @@ void CarShop::OnUpgrade(BuyButtonAction* action) {
   PlayerPrefs::SetFloat(SavedKeys::VehicleSpeed(i), viewedSpeed);
   PlayerPrefs::Save();  // the coins and the upgrade they bought, in one save
   vehicleSpeed = SpeedOf(GetKey(SavedKeys::PlayerCar));
-  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  MovementContoller::instance->SetCarAttributes();
   CheckUpgradeAvailablity(action);
   ShopObjective("Speed Upgraded!", "FFF000");
   if (remainingUpgrade == 1) speedIncreaseCost *= 2;
   _carStartSound = nullptr;
   for (const auto& entry : gm->vehicleData)
     if (int(entry.vehicleType) == upgradeVehicleTypes) _carStartSound = entry.vehicleStartEngineSound;
-  if (_carStartSound && SoundManager::instance) SoundManager::instance->PlayGeneralAudioClip(_carStartSound);
+  if (_carStartSound) SoundManager::instance->PlayGeneralAudioClip(_carStartSound);
   gm->StartCoroutine(gm->RepairVehicleEffect());
   if (vehicleUpgradeCost) vehicleUpgradeCost->text = std::to_string(speedIncreaseCost);
 }
@@ -687,34 +688,34 @@ Routine CarShop::CarRawImageAcitvator() {
   if (!gm) co_return;
   Show(gm->giftCar3DParent, true);
   co_await WaitForSecondsRealtime(1);
-  if (GameManger* now = GameManger::instance) Show(now->carGiftRawImage.Get(), true);
+  Show(GameManger::instance->carGiftRawImage.Get(), true);
 }
 
 void CarShop::CarClaimReward() { ClaimSuccess(); }
 
 void CarShop::ClaimSuccess() {
   if (lockCarIndex.empty()) {
-    if (CoinSystem::instance) CoinSystem::instance->AddCoin(kCoinGift, "gift");
+    CoinSystem::instance->AddCoin(kCoinGift, "gift");
     PlayerPrefs::Save();
   } else {
     HandOver(claimIndex, "gift");
   }
   Show(carClaimPanel, false);
-  if (GameManger::instance) GameManger::instance->Retry();
+  GameManger::instance->Retry();
 }
 
 void CarShop::CoinClaimReward() { SuccessCoin(); }
 
 void CarShop::SuccessCoin() {
-  if (CoinSystem::instance) CoinSystem::instance->AddCoin(kCoinGift, "gift");
+  CoinSystem::instance->AddCoin(kCoinGift, "gift");
   PlayerPrefs::Save();
   Show(carClaimPanel, false);
-  if (GameManger::instance) GameManger::instance->Retry();
+  GameManger::instance->Retry();
 }
 
 void CarShop::NoThanksController() {
   Show(carClaimPanel, false);
-  if (GameManger::instance) GameManger::instance->Retry();
+  GameManger::instance->Retry();
   ButtonSound();
 }
 

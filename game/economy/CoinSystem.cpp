@@ -46,7 +46,8 @@ std::string_view CoinSystem::JobKind(PickUpTypes job) {
 bool CoinSystem::checkAmount(int amount) const { return Balance() >= amount; }
 
 void CoinSystem::CashSound() {
-  if (SoundManager* sound = SoundManager::instance) sound->PlayGeneralAudioClip(sound->cashAudioClip);
+  SoundManager* sound = SoundManager::instance;
+  sound->PlayGeneralAudioClip(sound->cashAudioClip);
 }
 
 void CoinSystem::AddCoin(int amount, std::string_view kind) {
@@ -105,5 +106,5 @@ void CoinSystem::DoubleEarningReward() {
 void CoinSystem::DoubleEarningSuccess() {
   totalEarningLevel = SaturatingMul(totalEarningLevel, 3);
   AddCoin(totalEarningLevel, "ad_earnings");
-  if (GameManger::instance) GameManger::instance->Retry();
+  GameManger::instance->Retry();
 }

@@ -109,7 +109,7 @@ class CustomDailyReward : public dt::Component {
     dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton2, 1);
     dt::PlayerPrefs::Save();  // the reward and its flag, in one save
     ShowButton(claim2Btn, claimedb2, false);
-    if (GameManger* gm = GameManger::instance) gm->Retry();
+    GameManger::instance->Retry();
   }
   // Back to day 1 with nothing claimed.
   void ResetDailyRewardProgress() {

@@ -15,11 +15,10 @@ void Gift_Panel::OnEnable() {
   counter = 0;
   Show(Gift3D, true);
   Show(carGift3D, true);
-  if (GameManger* gm = GameManger::instance) {
-    gm->All_Panel_Off();
-    Show(gm->claimGiftPanel, false);
-    Show(gm->tapToOpenRewardPanel, true);
-  }
+  GameManger* gm = GameManger::instance;
+  gm->All_Panel_Off();
+  Show(gm->claimGiftPanel, false);
+  Show(gm->tapToOpenRewardPanel, true);
   if (rectTransform) originalRotation = rectTransform->transform().localRotation;
   for (auto& star : fillImage) Show(star, false);
   for (auto& mark : questionMarkImage) Show(mark, true);
@@ -87,9 +86,8 @@ Routine Gift_Panel::ClaimPanelOn() {
   co_await WaitForSecondsRealtime(0.5f);
   Show(openGiftAnim, false);
   Show(giftDisplayRawImage, true);
-  if (GameManger* gm = GameManger::instance) {
-    Show(gm->claimGiftPanel, true);
-    Show(claimPanelConfetti, true);
-    Show(gm->tapToOpenRewardPanel, false);
-  }
+  GameManger* gm = GameManger::instance;
+  Show(gm->claimGiftPanel, true);
+  Show(claimPanelConfetti, true);
+  Show(gm->tapToOpenRewardPanel, false);
 }

@@ -81,7 +81,7 @@ void GameManger::Start() {
   Debug::Log("Current Day: " + std::to_string(GetKey(SavedKeys::DayCounter)));
   if (!isDebugConsole) Debug::SetLogEnabled(false);
   if (isNewPurchase && menuPanel && menuPanel->activeSelf()) {
-    if (OrderMassageHandler::instance) Show(OrderMassageHandler::instance->om_Parent, false);
+    Show(OrderMassageHandler::instance->om_Parent, false);
     StartCoroutine(NewCarObjective());
   }
 }
@@ -101,7 +101,7 @@ void GameManger::Home() {
     LevelControllerGameplay();
   }
   if (fuel == 0 && !isNewPurchase) {
-    if (OrderMassageHandler::instance) OrderMassageHandler::instance->Init();
+    OrderMassageHandler::instance->Init();
     Show(fullPlayButton, false);
   } else {
     Show(fullPlayButton, true);
@@ -127,15 +127,14 @@ Routine GameManger::LoadingController() {
 
 Routine GameManger::NewCarObjective() {
   if (!isNewPurchase) co_return;
-  if (OrderMassageHandler::instance) Show(OrderMassageHandler::instance->om_Parent, false);
+  Show(OrderMassageHandler::instance->om_Parent, false);
   co_await WaitForSecondsRealtime(2);
-  if (CarShop* shop = CarShop::instance) {
-    int car = GetKey(SavedKeys::PlayerCar);
-    BuyButtonAction* button = nullptr;
-    if (car >= 0 && car < int(shop->buyButtonList.size()) && shop->buyButtonList[size_t(car)])
-      button = shop->buyButtonList[size_t(car)]->GetComponent<BuyButtonAction>();
-    shop->CheckFirstTimeDrive(button);
-  }
+  CarShop* shop = CarShop::instance;
+  int car = GetKey(SavedKeys::PlayerCar);
+  BuyButtonAction* button = nullptr;
+  if (car >= 0 && car < int(shop->buyButtonList.size()) && shop->buyButtonList[size_t(car)])
+    button = shop->buyButtonList[size_t(car)]->GetComponent<BuyButtonAction>();
+  shop->CheckFirstTimeDrive(button);
   isNewPurchase = false;
 }
 
@@ -148,10 +147,12 @@ bool GameManger::Play() {
   const Cars* car = c >= 0 && c < int(vehicleModels.size()) ? &vehicleModels[size_t(c)] : nullptr;
   if (!car) Debug::LogWarning(Format("Stored vehicle index {0} is outside the catalogue of {1}", c, vehicleModels.size()));
   if (const char* required = vehicle_gates::Refusal(p, c, car)) {
-    if (CarShop::instance) CarShop::instance->INFO(required);
+    CarShop::instance->INFO(required);
     StartCoroutine(PointAtTheGarage(3));
-    if (p == vehicle_gates::kCabLevel)
-      if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(2, 0, true));
+    if (p == vehicle_gates::kCabLevel) {
+      TutorialController* tc = TutorialController::instance;
+      tc->StartCoroutine(tc->GuidController(2, 0, true));
+    }
     return false;
   }
   if (remainingHealth == 0) {
@@ -159,7 +160,7 @@ bool GameManger::Play() {
     return false;
   }
   if (soundManager) soundManager->PlayButtonSound();
-  if (MovementContoller::instance) MovementContoller::instance->SetCarAttributes();
+  MovementContoller::instance->SetCarAttributes();
   levelStarting_ = true;
   Show(levelStartGuard, true);
   StartCoroutine(AnimationMenu(1));
@@ -179,7 +180,7 @@ Routine GameManger::AnimationMenu(float _time) {
   for (auto& a : menuButtonsAnimator)
     if (a) a->SetBool("Reverse", true);
   if (soundManager) soundManager->PlayGeneralAudioClip(soundManager->startEngineSound);
-  if (Car_Random::instance && Car_Random::instance->instantiatedCar)
+  if (Car_Random::instance->instantiatedCar)
     if (auto* model = Car_Random::instance->instantiatedCar->GetComponent<BreakLight>())
       if (Animator* spoiler = model->spoiler) {
         spoiler->SetEnabled(false);
@@ -198,7 +199,7 @@ Routine GameManger::AnimationMenu(float _time) {
   if (touchpad) touchpad->gameObject().SetActive(true);
   Show(DotsParent, true);
   co_await WaitForSecondsRealtime(1.5f);
-  if (MovementContoller::instance && MovementContoller::instance->audioSource)
+  if (MovementContoller::instance->audioSource)
     MovementContoller::instance->audioSource->Play();
 }
 
@@ -283,7 +284,7 @@ void GameManger::PrivacyPolicy() { Application::OpenURL(privacyPolicyUrl); }
 void GameManger::RateUs() { Application::OpenURL(storePageUrl); }
 
 void GameManger::CallRefreshOrders() {
-  if (OrderMassageHandler::instance) OrderMassageHandler::instance->RefreshButton();
+  OrderMassageHandler::instance->RefreshButton();
 }
 
 void GameManger::OnLevelWinTuto() { SetKey(SavedKeys::GuidStatusLevel, 1); }
@@ -303,13 +304,14 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
   resumed_order::Forget();  // delivered: a reload from here on opens a new board
   TraceLevel("level_win");
   if (touchpad) touchpad->gameObject().SetActive(false);
-  if (MovementContoller::instance && MovementContoller::instance->audioSource)
+  if (MovementContoller::instance->audioSource)
     MovementContoller::instance->audioSource->Stop();
-  if (CarShop* shop = CarShop::instance) shop->StartCoroutine(shop->MystryCarDelay());
+  CarShop* shop = CarShop::instance;
+  shop->StartCoroutine(shop->MystryCarDelay());
 
   SetKey(SavedKeys::DayInnerLevel, SaturatingAdd(GetKey(SavedKeys::DayInnerLevel), 1));
   SetKey(SavedKeys::TotalDayRides, SaturatingAdd(GetKey(SavedKeys::TotalDayRides), int(passengers.size())));
-  int earned = CoinSystem::instance ? CoinSystem::instance->totalEarningLevel : 0;
+  int earned = CoinSystem::instance->totalEarningLevel;
   SetKey(SavedKeys::TotalDayIncome, SaturatingAdd(GetKey(SavedKeys::TotalDayIncome), earned));
 
   co_await WaitForSecondsRealtime(_stay);
@@ -335,7 +337,7 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
     DayCompletePanel(true);
     SetKey(SavedKeys::DayCounter, SaturatingAdd(GetKey(SavedKeys::DayCounter), 1));
     ChooseNextLevel();
-    if (CoinSystem::instance) CoinSystem::instance->removeCoin(100, "day");
+    CoinSystem::instance->removeCoin(100, "day");
   } else {
     ChooseNextLevel();
   }
@@ -343,18 +345,18 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
   RemoveHealthPoint();
 
   CalculatePathDistance(false);
-  if (LevelProgress::instance) LevelProgress::instance->SaveProgress();
+  LevelProgress::instance->SaveProgress();
   Time::SetTimeScale(0);
 
   co_await WaitForSecondsRealtime(3);
 
   ShowAll(noThanksButton, true);
   OnLevelWinTuto();
-  if (OrderMassageHandler::instance) Show(OrderMassageHandler::instance->om_Parent, false);
+  Show(OrderMassageHandler::instance->om_Parent, false);
 }
 
 Routine GameManger::GameOver(bool flag) {
-  GameObject* model = Car_Random::instance ? Car_Random::instance->instantiatedCar.Get() : nullptr;
+  GameObject* model = Car_Random::instance->instantiatedCar.Get();
   World& world = gameObject().world();
   if (model) dummyCar = world.Instantiate(*model, model->transform().position(), model->transform().rotation());
 
@@ -460,7 +462,7 @@ void GameManger::LevelControllerGameplay() {
 
 void GameManger::FuelLevelControllerGameplay() {
   if (!LoadLevel(fuelLevels, SavedKeys::FuelLevelCounter, "fuel level")) return;
-  if (PlayerController::instance) Show(PlayerController::instance->fuelVehicleCanvas, true);
+  Show(PlayerController::instance->fuelVehicleCanvas, true);
 }
 
 void GameManger::BuildSavedLevel() {
@@ -558,11 +560,11 @@ void GameManger::SpawnHealthPoints() {
 
 void GameManger::UpdateHealthPointsUI() {
   bool broken = remainingHealth <= 0;
-  if (CarShop::instance) CarShop::instance->ShowHealth(vehicleHpIndex);  // the garage's line follows a repair
+  CarShop::instance->ShowHealth(vehicleHpIndex);  // the garage's line follows a repair
   Show(maintenanceVehicleShopButton, broken);
   if (broken) {
-    if (CarShop::instance) Show(CarShop::instance->driveButton, false);
-    if (OrderMassageHandler::instance) Show(OrderMassageHandler::instance->om_Parent, false);
+    Show(CarShop::instance->driveButton, false);
+    Show(OrderMassageHandler::instance->om_Parent, false);
   }
   for (auto& label : maintenanceCostDisplay)
     if (label) label->text = Format("{0}", resetHpCashAmount);  // beside the coin icon: the game's own coins
@@ -579,9 +581,9 @@ void GameManger::UpdateHealthPointsUI() {
     go->SetActive(false);
     go->SetActive(remainingHealth == 0);
   };
-  if (CarShop::instance) smoke(CarShop::instance->needMaintenanceParticles);
+  smoke(CarShop::instance->needMaintenanceParticles);
   if (isActiveAndEnabled()) StartCoroutine(CheckOMParentLater(0.3f));
-  if (PlayerController::instance) smoke(PlayerController::instance->needMaintenanceParticles);
+  smoke(PlayerController::instance->needMaintenanceParticles);
   if (carShopButton && carShopButton->transform().childCount() > 0)
     carShopButton->transform().GetChild(0)->gameObject().SetActive(remainingHealth == 0);
   if (CarShop* shop = CarShop::instance)
@@ -640,7 +642,7 @@ void GameManger::ResetHealthToMax() {
   SetKey(SavedKeys::VehicleHealth(vehicleHpIndex), maxHealth);
   PlayerPrefs::Save();  // the coins and the repair they paid for, in one save
   remainingHealth = maxHealth;
-  if (CarShop::instance) Show(CarShop::instance->driveButton, true);
+  Show(CarShop::instance->driveButton, true);
   if (soundManager) soundManager->PlayRepairDoneSound();
   StartCoroutine(RepairVehicleEffect());
   Debug::Log("<color=#fff000>Vehicle Maintenance Completed</color>");
@@ -727,19 +729,18 @@ void GameManger::RiviveMe() {
   Show(levelFailPanel, false);
 
   // The trip bar comes back only with someone (or something) aboard.
-  CalculatePathDistance(PlayerController::instance && PlayerController::instance->playerState == Player::Occupied);
+  CalculatePathDistance(PlayerController::instance->playerState == Player::Occupied);
   if (touchpad) touchpad->gameObject().SetActive(true);
-  if (MovementContoller* movement = MovementContoller::instance) {
-    if (movement->audioSource) movement->audioSource->Play();
-    movement->SetEnabled(true);
-  }
+  MovementContoller* movement = MovementContoller::instance;
+  if (movement->audioSource) movement->audioSource->Play();
+  movement->SetEnabled(true);
 
-  if (Car_Random::instance && Car_Random::instance->instantiatedCar) {
+  if (Car_Random::instance->instantiatedCar) {
     GameObject* model = Car_Random::instance->instantiatedCar;
     model->transform().localRotation = math::Identity();
     model->SetActive(true);
   }
-  if (PlayerController::instance) Show(PlayerController::instance->collisionDetector, true);
+  Show(PlayerController::instance->collisionDetector, true);
   Show(gameplayPanel, true);
 
   StartCoroutine(TrafficBehaviourOnRivive(2));
@@ -773,7 +774,7 @@ Routine GameManger::TrafficBehaviourOnRivive(float _stay) {
 }
 
 Routine GameManger::BlinkMeshForDuration(float, float) {
-  BreakLight* look = Car_Random::instance && Car_Random::instance->instantiatedCar
+  BreakLight* look = Car_Random::instance->instantiatedCar
                          ? Car_Random::instance->instantiatedCar->GetComponent<BreakLight>()
                          : nullptr;
   Handle<MeshRenderer> mesh = look ? look->vehicleMesh : Handle<MeshRenderer>();
@@ -797,7 +798,7 @@ void GameManger::UpdatePassengerUI() {
       StartCoroutine(NextPassenger(3));
     }
   }
-  if (LevelProgress::instance) LevelProgress::instance->Load();
+  LevelProgress::instance->Load();
 }
 
 Routine GameManger::NextPassenger(float _time) {

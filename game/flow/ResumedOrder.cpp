@@ -101,7 +101,7 @@ bool ResumeOnBoard(OrderMassageHandler& board) {
                           : board.instantiatedOrder[0]->GetComponent<OrderButton>();
   if (!card) return false;
 
-  if (order->vehicle != PlayerPrefs::GetInt(SavedKeys::PlayerCar) && Car_Random::instance)
+  if (order->vehicle != PlayerPrefs::GetInt(SavedKeys::PlayerCar))
     Car_Random::instance->ChangeCarTemporary(order->vehicle);
   dt::SpritePtr portrait;
   for (const auto& c : gm->passengersCharacters)

@@ -38,7 +38,7 @@ void BoxCargo::ModelActivator(bool flag) {
     if (smokeParticleSystem) smokeParticleSystem->Play();
     return;
   }
-  BoxInnerType wanted = GameManger::instance ? GameManger::instance->boxType : BoxInnerType::SIMPLE;
+  BoxInnerType wanted = GameManger::instance->boxType;
   for (size_t i = 0; i < boxModels.size(); ++i) {
     BoxData* data = boxModels[i] ? boxModels[i]->GetComponent<BoxData>() : nullptr;
     if (data && data->boxType == wanted) {
@@ -50,7 +50,7 @@ void BoxCargo::ModelActivator(bool flag) {
     Debug::LogError(Format("BoxCargo '{0}' has no box model {1} to show", gameObject().name, randomIndex));
     return;
   }
-  if (PlayerController::instance) PlayerController::instance->activeBoxIndex = randomIndex;
+  PlayerController::instance->activeBoxIndex = randomIndex;
   Debug::Log(Format("Active Box Index: {0}", randomIndex));
   GameObject* model = boxModels[size_t(randomIndex)];
   if (!model) return;
@@ -65,7 +65,7 @@ void BoxCargo::BoxActivator(bool flag, float delay) {
 Routine BoxCargo::BoxModelOff(float delay, bool flag) {
   EnsureModels();
   return load_models::PuffThenShow(*this, kNames, boxModels, smokeParticleSystem, delay, flag, [this] {
-    return PlayerController::instance ? PlayerController::instance->activeBoxIndex : randomIndex;
+    return PlayerController::instance->activeBoxIndex;
   });
 }
 
@@ -80,7 +80,7 @@ void SubCetegory::Start() {
   if (boxCargo && boxCargo->isStart)
     RandomBoxActivator();
   else
-    SubCargoActivator(PlayerController::instance ? PlayerController::instance->activeSubBoxIndex : 0);
+    SubCargoActivator(PlayerController::instance->activeSubBoxIndex);
 }
 
 void SubCetegory::GetBoxes() {
@@ -93,7 +93,7 @@ void SubCetegory::GetBoxes() {
 void SubCetegory::RandomBoxActivator() {
   int index = Random::Range(0, int(subCargoBox.size()));
   Debug::Log(Format("Sub Box Cargo Index: {0}", index));
-  if (PlayerController::instance) PlayerController::instance->activeSubBoxIndex = index;
+  PlayerController::instance->activeSubBoxIndex = index;
   SubCargoActivator(index);
 }
 

@@ -10,7 +10,8 @@ void CheckPointController::OnTriggerEnter(Collider& other) {
   GameManger* gm = GameManger::instance;
   if (!other.gameObject().CompareTag("Player") || !gm || gm->gameStatus != GameStaus::Gameplay) return;
   SidePropController(true);
-  if (SoundManager* sound = SoundManager::instance) sound->PlayGeneralAudioClip(sound->collect);
+  SoundManager* sound = SoundManager::instance;
+  sound->PlayGeneralAudioClip(sound->collect);
   if (pointMapAnimator) pointMapAnimator->SetBool("isReach", true);
   StartCoroutine(CheckPointDisplay(1.5f));
 }

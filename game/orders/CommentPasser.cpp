@@ -23,14 +23,14 @@ void Show(GameObject* go, bool shown) {
 }  // namespace
 
 void CommentPasser::Start() {
-  if (GameManger::instance) emoji = GameManger::instance->emoji;
+  emoji = GameManger::instance->emoji;
 }
 
 void CommentPasser::OnTriggerEnter(Collider& other) {
   if (!other.gameObject().CompareTag("Player")) return;
-  if (!GameManger::instance || GameManger::instance->gameStatus != GameStaus::Gameplay) return;
+  if (GameManger::instance->gameStatus != GameStaus::Gameplay) return;
   StartCoroutine(CommentsController(2));
-  if (SoundManager::instance) SoundManager::instance->VibrateController(true);
+  SoundManager::instance->VibrateController(true);
 }
 
 void CommentPasser::LateUpdate() {

@@ -14,11 +14,11 @@ void CustomerRating::Start() {
     if (auto* animator = dataHolder->GetComponent<Animator>()) animatorPopup = animator;
   }
   All_StarsOFF();
-  if (GameManger::instance) GameManger::instance->customerRating.emplace_back(this);
+  GameManger::instance->customerRating.emplace_back(this);
 }
 
 void CustomerRating::LateUpdate() {
-  if (dataHolder && dataHolder->activeSelf() && GameManger::instance && GameManger::instance->promptParent)
+  if (dataHolder && dataHolder->activeSelf() && GameManger::instance->promptParent)
     GameManger::instance->promptParent->SetActive(false);
 }
 

@@ -22,7 +22,6 @@ void DotActivator::Start() {
 }
 
 void DotActivator::GetMaterials() {
-  if (!GameManger::instance) return;
   redMaterial = GameManger::instance->redMaterial;
   grayMaterial = GameManger::instance->grayMaterial;
 }

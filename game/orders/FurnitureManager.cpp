@@ -43,7 +43,7 @@ void FurnitureManager::ModelActivator(bool flag) {
     return;
   }
   randomIndex = Random::Range(0, int(furnitureModels.size()));
-  if (PlayerController::instance) PlayerController::instance->activeFurnitureIndex = randomIndex;
+  PlayerController::instance->activeFurnitureIndex = randomIndex;
   if (furnitureModels[size_t(randomIndex)]) furnitureModels[size_t(randomIndex)]->SetActive(true);
 }
 
@@ -54,6 +54,6 @@ void FurnitureManager::FurnitureActivator(bool flag, float delay) {
 Routine FurnitureManager::FurnitureModelOff(float delay, bool flag) {
   EnsureModels();
   return load_models::PuffThenShow(*this, kNames, furnitureModels, smokeParticleSystem, delay, flag, [this] {
-    return PlayerController::instance ? PlayerController::instance->activeFurnitureIndex : randomIndex;
+    return PlayerController::instance->activeFurnitureIndex;
   });
 }

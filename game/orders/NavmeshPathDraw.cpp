@@ -18,7 +18,7 @@ void NavmeshPathDraw::LateUpdate() {
 void NavmeshPathDraw::Rebuild() {
   points.clear();
   if (!destination) return;
-  SplineAnimate* animator = follow ? follow.Get() : (GameManger::instance ? GameManger::instance->splineAnimate.Get() : nullptr);
+  SplineAnimate* animator = follow ? follow.Get() : (GameManger::instance->splineAnimate.Get());
   Vector3 lifted(0, lift, 0);
   Vector3 from = animator ? animator->transform().position() : transform().position();
   Vector3 to = destination->transform().position();

@@ -15,7 +15,7 @@ void Show(const Handle<GameObject>& go, bool on) {
   if (go) go->SetActive(on);
 }
 void ButtonSound() {
-  if (SoundManager::instance) SoundManager::instance->PlayButtonSound();
+  SoundManager::instance->PlayButtonSound();
 }
 }  // namespace
 
@@ -96,7 +96,8 @@ void OrderButton::Accept() {
     ButtonSound();
     return;
   }
-  if (TutorialController* tc = TutorialController::instance) tc->StartCoroutine(tc->GuidController(4, 0, false));
+  TutorialController* tc = TutorialController::instance;
+  tc->StartCoroutine(tc->GuidController(4, 0, false));
   if (gm) Show(gm->gameplayHandPoint, true);
   if (OrderMassageHandler::instance)
     OrderMassageHandler::instance->Action(this);
@@ -142,7 +143,7 @@ void OrderButton::ChangeCar() {
 
 void OrderButton::Decline() {
   ButtonSound();
-  if (OrderMassageHandler::instance) OrderMassageHandler::instance->DeclineOrder(btnID);
+  OrderMassageHandler::instance->DeclineOrder(btnID);
 }
 
 void OrderButton::RewardedAction() { ButtonSound(); }

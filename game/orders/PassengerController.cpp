@@ -29,7 +29,7 @@ GameObject* ScooterBox() {
   BreakLight* model = CurrentVehicleModel();
   return model ? model->scooterBox.Get() : nullptr;
 }
-bool CurrentVehicleIsCar() { return GameManger::instance && GameManger::instance->currentVehicle == VehicleTypes::CAR; }
+bool CurrentVehicleIsCar() { return GameManger::instance->currentVehicle == VehicleTypes::CAR; }
 void Message(const std::string& text, float seconds) {
   if (PlayerController* player = PlayerController::instance)
     player->StartCoroutine(player->DisplayMassage(text, seconds));
@@ -99,7 +99,7 @@ Routine PassengerController::Pick_Controller(float stay) {
   }
   player->playerState = Player::Occupied;
   Debug::Log("Yes Pick");
-  if (MovementContoller::instance) MovementContoller::instance->isCarBrakeSound = false;
+  MovementContoller::instance->isCarBrakeSound = false;
   if (passengerState != Passenger::Pick) co_return;
 
   player->isPlayerWait = Player::Waiting;
@@ -123,8 +123,8 @@ Routine PassengerController::Pick_Controller(float stay) {
     now->pickDropAnimator->SetBool("Drop", true);
     co_await WaitForSecondsRealtime(0.5f);
   }
-  if (GameManger::instance) Show(GameManger::instance->gameplayHandPoint, true);
-  if (PlayerController::instance) PlayerController::instance->isPlayerWait = Player::None;
+  Show(GameManger::instance->gameplayHandPoint, true);
+  PlayerController::instance->isPlayerWait = Player::None;
   isDropPoint = true;
 }
 
@@ -176,12 +176,11 @@ void PassengerController::GuideToDropOff() {
 Routine PassengerController::Drop_Controller(float stay) {
   Debug::Log("Yes Drop");
   if (passengerState != Passenger::Drop) co_return;
-  if (PlayerController* player = PlayerController::instance) {
-    player->isPlayerWait = Player::Waiting;
-    if (player->navmeshPathDraw) player->navmeshPathDraw->gameObject().SetActive(false);
-  }
+  PlayerController* player = PlayerController::instance;
+  player->isPlayerWait = Player::Waiting;
+  if (player->navmeshPathDraw) player->navmeshPathDraw->gameObject().SetActive(false);
   Show(passengerModel, true);
-  if (MovementContoller::instance) MovementContoller::instance->isCarBrakeSound = false;
+  MovementContoller::instance->isCarBrakeSound = false;
 
   if (pickUptype == PickUpTypes::UBER) {
     SetBool(animator, "walk", true);
@@ -212,10 +211,9 @@ void PassengerController::Unload() {
   if (!CurrentVehicleIsCar()) Show(ScooterBox(), false);
   SetBool(animator, "walk", false);
   Show(dropPosition, false);
-  if (PlayerController* player = PlayerController::instance) {
-    player->playerState = Player::None;
-    player->isPlayerWait = Player::None;
-  }
+  PlayerController* player = PlayerController::instance;
+  player->playerState = Player::None;
+  player->isPlayerWait = Player::None;
 
   BreakLight* model = CurrentVehicleModel();
   if (pickUptype == PickUpTypes::FURNITURE) {
@@ -234,7 +232,7 @@ void PassengerController::AfterDropOff() {
   GameManger* gm = GameManger::instance;
   if (gm && gm->CheckRemainingPassanger()) {
     if (gm->touchpad) gm->touchpad->gameObject().SetActive(false);
-    if (MovementContoller::instance && MovementContoller::instance->audioSource)
+    if (MovementContoller::instance->audioSource)
       MovementContoller::instance->audioSource->Stop();
   } else if (PlayerController::instance) {
     Message(PlayerController::instance->findPassenger, 4);
@@ -246,7 +244,7 @@ void PassengerController::Rate() {
   rated_ = true;
   int stars = Random::Range(3, 6);
   Debug::Log(Format("Customer rating: {0} stars", stars));
-  if (GameManger* gm = GameManger::instance) gm->UpdateCustomerRatingUI(stars);
+  GameManger::instance->UpdateCustomerRatingUI(stars);
   if (emojiImage && !happyFace.empty()) emojiImage->sprite = happyFace[size_t(Random::Range(0, int(happyFace.size())))];
   Show(emojiCanvas, true);
 }

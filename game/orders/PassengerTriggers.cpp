@@ -23,7 +23,7 @@ PassengerController* ParentPassenger(const Component& trigger) {
   return found;
 }
 void Vibrate() {
-  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+  SoundManager::instance->VibrateController(1);
 }
 void SetPickDrop(bool pick) {
   if (BreakLight* model = CurrentVehicleModel(); model && model->pickDropAnimator) {
@@ -62,15 +62,13 @@ void DropPassenger::OnTriggerEnter(Collider& other) {
   passenger->StartCoroutine(passenger->Drop_Controller(wait));
 
   // Paid here, before the customer gets out.
-  if (CoinSystem* coins = CoinSystem::instance) {
-    coins->totalEarningLevel += gm->orderAcceptedPrice;
-    coins->AddCoin(gm->orderAcceptedPrice, CoinSystem::JobKind(passenger->pickUptype));
-  }
+  CoinSystem* coins = CoinSystem::instance;
+  coins->totalEarningLevel += gm->orderAcceptedPrice;
+  coins->AddCoin(gm->orderAcceptedPrice, CoinSystem::JobKind(passenger->pickUptype));
   Vibrate();
-  if (LevelProgress* progress = LevelProgress::instance) {
-    progress->passengerCounter += 1;
-    progress->UpdateUI();
-  }
+  LevelProgress* progress = LevelProgress::instance;
+  progress->passengerCounter += 1;
+  progress->UpdateUI();
   SetPickDrop(true);
   gm->totalDropPassenger += 1;
   if (gm->tempPassagerNumber > 0) gm->tempPassagerNumber -= 1;

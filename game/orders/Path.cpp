@@ -10,7 +10,7 @@ void Path::OnTriggerEnter(Collider& other) {
 }
 
 Routine Path::DrawNewPath(float _time) {
-  if (GameManger::instance) GameManger::instance->CalculatePathDistance(false);
+  GameManger::instance->CalculatePathDistance(false);
   co_await WaitForSecondsRealtime(_time);
   for (auto& group : pathPoints)
     if (group) group->SetActive(true);
@@ -22,7 +22,7 @@ Routine Path::DrawNewPath(float _time) {
 void Path::GetDotsCount() {
   GameManger* gm = GameManger::instance;
   if (!gm) return;
-  if (!PlayerController::instance || PlayerController::instance->playerState != Player::Occupied) {
+  if (PlayerController::instance->playerState != Player::Occupied) {
     gm->CalculatePathDistance(false);
     return;
   }

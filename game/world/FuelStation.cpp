@@ -81,7 +81,7 @@ void FuelStation::BeginFilling() {
   if (player) Show(player->fuelVehicleCanvas, false);
   if (pickPointAnimator) pickPointAnimator->SetBool("isReach", true);
   Show(fuelingCamera, true);
-  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+  SoundManager::instance->VibrateController(1);
   HoldVehicleMotion();
   if (player) player->playerState = Player::Fuelling;
   Trace::Event("refuel_start", {{"station", gameObject().name}, {"fuelTime", fuelTime}});
@@ -93,17 +93,16 @@ void FuelStation::PayForFuel() {
     for (const auto& data : gm->vehicleData)
       if (data.vehicleType == gm->currentVehicle) fuelCutAmount = data.fuelingCost;
 
-  if (PlayerController* player = PlayerController::instance) {
-    if (player->fuelCutAmountDisplay) player->fuelCutAmountDisplay->text = Format("-${0}", fuelCutAmount);
-    player->StartCoroutine(player->DisplayMassage(Format("Paid: {0} ", fuelCutAmount), 3.0f));
-    Show(player->fuelDeductionCanvas, true);
-  }
-  if (CoinSystem::instance) CoinSystem::instance->removeCoin(fuelCutAmount, "fuel");
+  PlayerController* player = PlayerController::instance;
+  if (player->fuelCutAmountDisplay) player->fuelCutAmountDisplay->text = Format("-${0}", fuelCutAmount);
+  player->StartCoroutine(player->DisplayMassage(Format("Paid: {0} ", fuelCutAmount), 3.0f));
+  Show(player->fuelDeductionCanvas, true);
+  CoinSystem::instance->removeCoin(fuelCutAmount, "fuel");
   Trace::Event("refuel_paid", {{"amount", fuelCutAmount}});
 }
 
 void FuelStation::CelebrateFilled() {
-  if (PlayerController* player = PlayerController::instance) Show(player->fuelDeductionCanvas, false);
+  Show(PlayerController::instance->fuelDeductionCanvas, false);
   for (auto& c : confeti) Show(c, true);
   if (LevelProgress* progress = LevelProgress::instance)
     for (auto& bar : progress->fillBar)

@@ -59,7 +59,7 @@ void Hurdle::Start() {
     }
     instantiatedCar = &gameObject();
   }
-  if (GameManger::instance) GameManger::instance->trafficHurdle.emplace_back(this);
+  GameManger::instance->trafficHurdle.emplace_back(this);
 }
 
 void Hurdle::TeleportAcrossTheLoop() {
@@ -93,7 +93,7 @@ void Hurdle::OnCollisionEnter(Collision& collision) {
   Debug::Log("Hurdle Hit");
   if (spline) spline->SetEnabled(false);
   isHit = true;
-  if (SoundManager::instance) SoundManager::instance->VibrateController(1);
+  SoundManager::instance->VibrateController(1);
   collision.gameObject->SetActive(false);
   gm->StartCoroutine(gm->GameOver(true));
   if (isHuman) {
