@@ -13,6 +13,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Ui.h"
 #include "game/content/ContentTypes.h"
+#include "game/economy/CarShop.h"
 #include "game/economy/CustomDailyReward.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/WinAnimHandler.h"

@@ -1,5 +1,6 @@
 #include "engine/platform/Application.h"
 #include "engine/ui/Text.h"
+#include "game/economy/CarShop.h"
 #include "game/economy/CustomDailyReward.h"
 #include "onboarding_fixture.h"
 
