@@ -27,6 +27,7 @@
 #include "engine/render/EglOffscreenContext.h"
 #include "engine/render/Gl.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Image.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/scene/GameScene.h"

@@ -2,30 +2,33 @@
 // The game controller: status, panels, start-up and home screen, level start, win, crash, pause,
 // continue, retry and exit, level selection and the vehicle catalogue. One per scene, reached
 // through `instance`. Most fields are scene data that the scene builder fills before Awake.
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/fx/Animator.h"
-#include "engine/fx/BlurEffect.h"
 #include "engine/fx/Material.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/SceneInstance.h"
-#include "engine/spline/SplineAnimate.h"
 #include "engine/tasks/Routine.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/Sprite.h"
-#include "engine/ui/Text.h"
-#include "engine/audio/AudioClip.h"
 #include "game/content/VehicleRecords.h"
 #include "game/flow/GameEnums.h"
 #include "game/flow/LevelList.h"
 #include "game/flow/PopupQueue.h"
+
+namespace dt {
+class Animator;
+class BlurEffect;
+class GameObject;
+class Image;
+class InputField;
+class SplineAnimate;
+class Text;
+}  // namespace dt
 
 class SoundManager;
 class Hurdle;

@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Image.h"
 #include "game/flow/SavedKeys.h"
 #include "game/flow/GameManger.h"
 

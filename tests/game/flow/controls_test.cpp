@@ -1,5 +1,6 @@
 // Pause, exit, blur, cameras, addresses and Retry.
 #include "engine/audio/AudioSource.h"
+#include "engine/fx/BlurEffect.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "flow_fixture.h"

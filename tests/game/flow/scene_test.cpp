@@ -1,5 +1,6 @@
 // The scene "Game" as built from content/: every widget the controllers reach is there, and the
 // scene values come from the content files.
+#include "engine/fx/BlurEffect.h"
 #include "engine/spline/SplineContainer.h"
 #include "flow_fixture.h"
 #include "game/content/ContentLoader.h"
