@@ -141,7 +141,7 @@ void BuildAdScreens(World& world, AdsHandler& facade, house_ads::AdNetwork& net)
 
   // Test mode: one control that asks for an interstitial.
   Button* testButton = Btn(ui, canvas, "TestAdsButton", UiRect::At(anchor::Left, {20, 300}, {200, 100}), "TEST AD",
-                           Sized(kPrimaryButton, font::kTag));
+                           Reachable(Sized(kPrimaryButton, font::kTag)));
   facade.testBtnToggle = Hidden(&testButton->gameObject());
   Bind(testButton, &facade, [facadeHandle] {
     if (facadeHandle) facadeHandle->ForceInter();

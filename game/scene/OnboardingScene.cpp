@@ -236,7 +236,7 @@ void BuildWinCelebration(const SceneContext& ctx) {
   if (GameObject* win = gm.levelWinPanel) {
     GameManger* g = &gm;
     Button* keep = Btn(ui, win, "KeepDrivingButton", UiRect::At(anchor::Bottom, {0, 90}, {420, 110}), "KEEP DRIVING",
-                       Sized(Filled(kPrimaryButton, kBlue), font::kSmall));
+                       Reachable(Sized(Filled(kPrimaryButton, kBlue), font::kSmall)));
     Bind(keep, g, [g] { g->ContinueMission(); });
     auto* hold = win->AddComponent<WinAnimHandler>();
     hold->onThanksBtn = &keep->gameObject();

@@ -182,6 +182,11 @@ inline ButtonStyle Filled(ButtonStyle style, dt::Color fill) {
   style.fill = fill;
   return style;
 }
+// Drawn as it is, hit like a thumb-sized control.
+inline ButtonStyle Reachable(ButtonStyle style) {
+  style.minTouch = kMinTouch;
+  return style;
+}
 
 // ---- builder helpers
 

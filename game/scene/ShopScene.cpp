@@ -651,7 +651,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
                                        s->CoinClaimReward();
                                      })->gameObject());
   gm.skipRewardButton = Hidden(&Bind(Btn(ui, foot, "SkipButton", UiRect::At(anchor::Bottom, {0, 220}, {420, 120}),
-                                         "NO THANKS", Sized(Filled(kPrimaryButton, kGray), font::kCaption)),
+                                         "NO THANKS", Reachable(Sized(Filled(kPrimaryButton, kGray), font::kCaption))),
                                      s, [s] { s->NoThanksController(); })
                                     ->gameObject());
   Image* confetti = ui.AddImage(head, "Confetti", UiRect::At(anchor::Bottom, {0, 160}, {1000, 300}),

@@ -8,6 +8,8 @@
 #include "game/driving/Car_Random.h"
 #include "game/economy/CarShop.h"
 #include "game/orders/OrderMassageHandler.h"
+#include "game/scene/SceneStyle.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace dt;
 
@@ -102,4 +104,30 @@ TEST_F(FlowTest, SceneValuesComeFromContent) {
   ASSERT_TRUE(model->GetComponent<BreakLight>());
   EXPECT_TRUE(model->GetComponent<BreakLight>()->BreakLightParent);
   EXPECT_EQ(gm().maxHealth, content->vehicles.cars[0].health);
+}
+
+// A phone player's thumb needs a hit area of kMinTouch reference units both ways: a control drawn
+// smaller carries an invisible touch area. Every button of the scene is checked, shown or hidden,
+// so a screen the bot never stops on (a gift's decline, the win screen's late way back) is held to
+// the same size as the rest.
+TEST_F(FlowTest, EveryButtonOfTheSceneIsThumbSized) {
+  Boot([] { ReturningPlayer(); });
+  int checked = 0;
+  for (GameObject* root : h().world().RootGameObjects())
+    for (Button* b : root->GetComponentsInChildren<Button>(true)) {
+      auto hitSize = [](const GameObject& go) {
+        const auto* rt = go.GetComponent<RectTransform>();
+        Vector3 s = go.transform().lossyScale();
+        return rt ? Vector2(rt->rect().width * std::abs(s.x), rt->rect().height * std::abs(s.y)) : Vector2(0, 0);
+      };
+      Vector2 size = hitSize(b->gameObject());
+      if (Transform* area = b->transform().Find("TouchArea")) {
+        Vector2 a = hitSize(area->gameObject());
+        size = Vector2(std::max(size.x, a.x), std::max(size.y, a.y));
+      }
+      ++checked;
+      EXPECT_TRUE(size.x >= scene_style::kMinTouch - 0.5f && size.y >= scene_style::kMinTouch - 0.5f)
+          << b->gameObject().name << " " << size.x << "x" << size.y;
+    }
+  EXPECT_GT(checked, 20);
 }
