@@ -200,6 +200,7 @@ struct UiBatch {
   GLuint texture;   // 0: no texture bound yet (plain shapes join any batch)
   int firstQuad, quadCount;
   Vector2 min, max;  // bounds of its quads
+  bool opaque;       // every pixel of every quad comes out in the quad's colour: no blending needed
 };
 
 // One submitted quad: what it needs to be batched, and its bounds. Four-byte fields only, so its
@@ -208,8 +209,9 @@ struct UiQuadInfo {
   int layer;
   int program;
   GLuint texture;
-  int opaque;  // 1: every pixel it covers comes out in its own colour, whatever was there
-  Vector2 min, max;
+  int opaque;  // 1: every pixel of the cover rectangle comes out in the quad's colour, whatever was there
+  Vector2 min, max;            // bounds
+  Vector2 coverMin, coverMax;  // with `opaque`: the part it paints over, all of it or a sprite's opaque inside
 };
 
 bool Overlaps(Vector2 aMin, Vector2 aMax, Vector2 bMin, Vector2 bMax) {
@@ -221,14 +223,36 @@ bool Inside(Vector2 aMin, Vector2 aMax, Vector2 bMin, Vector2 bMax) {
 
 struct GpuTexture {
   GLuint id = 0;
+  int width = 0, height = 0;
+  bool smooth = false;
   bool opaque = false;  // every texel has full alpha
+  // A rectangle of texels with full alpha, columns x0..x1 and rows y0..y1 (exclusive ends; empty
+  // when x0 >= x1): a card with clear rounded corners still hides what lies under its inside.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-bool AllOpaque(int width, int height, const uint8_t* rgba) {
-  const size_t n = size_t(width) * size_t(height);
-  for (size_t i = 0; i < n; ++i)
-    if (rgba[i * 4 + 3] != 255) return false;
-  return true;
+// Insets the rectangle from every side whose edge holds a texel that is not fully opaque, until
+// none does; the corners of a rounded card cost it their depth on every side. A rectangle with a
+// clear texel inside is dropped.
+void FindOpaqueInside(GpuTexture& t, const uint8_t* rgba) {
+  auto clear = [&](int x, int y) { return rgba[(size_t(y) * size_t(t.width) + size_t(x)) * 4 + 3] != 255; };
+  int x0 = 0, y0 = 0, x1 = t.width, y1 = t.height;
+  while (x0 < x1 && y0 < y1) {
+    bool top = false, bottom = false, left = false, right = false;
+    for (int x = x0; x < x1; ++x) top = top || clear(x, y0), bottom = bottom || clear(x, y1 - 1);
+    for (int y = y0; y < y1; ++y) left = left || clear(x0, y), right = right || clear(x1 - 1, y);
+    if (!top && !bottom && !left && !right) break;
+    y0 += top, y1 -= bottom, x0 += left, x1 -= right;
+  }
+  // Its edges are opaque now, but a frame's inside may be clear: then it hides nothing.
+  for (int y = y0; y < y1 && x0 < x1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (clear(x, y)) {
+        x0 = x1 = y0 = y1 = 0;
+        break;
+      }
+  t.opaque = x0 == 0 && y0 == 0 && x1 == t.width && y1 == t.height;
+  t.x0 = x0, t.y0 = y0, t.x1 = x1, t.y1 = y1;
 }
 
 struct RenderTarget {
@@ -284,8 +308,9 @@ struct Renderer::Impl {
   uint64_t resourceChanges = 0;
 
   // Keeps one quad for PrepareUi; a screen quad that covers no pixel of the picture is dropped.
-  void AppendUi(FrameStats& stats, const Viewport& vp, UiProgram program, GLuint texture, bool opaque,
-                const UiVertex (&v)[4]) {
+  // `coverMin` > `coverMax`: it hides nothing.
+  void AppendUi(FrameStats& stats, const Viewport& vp, UiProgram program, GLuint texture, Vector2 coverMin,
+                Vector2 coverMax, const UiVertex (&v)[4]) {
     Vector2 lo(v[0].position[0], v[0].position[1]), hi = lo;
     for (const UiVertex& c : v) {
       lo = glm::min(lo, Vector2(c.position[0], c.position[1]));
@@ -293,16 +318,17 @@ struct Renderer::Impl {
     }
     if (currentLayer < 0 && !Overlaps(lo, hi, Vector2(0), Vector2(float(vp.width), float(vp.height)))) return;
     uiVertices.insert(uiVertices.end(), std::begin(v), std::end(v));
-    uiQuads.push_back({currentLayer, program, texture, opaque ? 1 : 0, lo, hi});
+    const bool opaque = coverMin.x < coverMax.x && coverMin.y < coverMax.y;
+    uiQuads.push_back({currentLayer, program, texture, opaque ? 1 : 0, lo, hi, coverMin, coverMax});
     ++stats.uiQuads;
   }
 
   // Batches the quads. A screen quad wholly under an opaque one submitted later is not drawn, and
   // neither is anything else under one that covers the whole picture; a quad may join an earlier
   // batch of its kind when it overlaps nothing drawn in between, so the picture is the same as
-  // drawing every quad in submission order. With `occlude`, the opaque screen quads are kept apart
-  // too, to mask out the 3D view under them.
-  void PrepareUi(const Viewport& vp, bool occlude, FrameStats& stats);
+  // drawing every quad in submission order. The opaque screen quads are kept apart too, to mask out
+  // what is drawn under them before the screen UI.
+  void PrepareUi(const Viewport& vp, FrameStats& stats);
 
   // The passes of EndFrame.
   void ClearTarget(const Viewport& vp, const Color& letterbox);
@@ -580,7 +606,9 @@ TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bo
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   const TextureId id = impl_->nextTexture++;
-  impl_->textures[id] = {tex, AllOpaque(width, height, rgba)};
+  GpuTexture& t = impl_->textures[id];
+  t = {tex, width, height, smooth};
+  FindOpaqueInside(t, rgba);
   return id;
 }
 
@@ -591,7 +619,9 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
   glBindTexture(GL_TEXTURE_2D, it->second.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  it->second.opaque = AllOpaque(width, height, rgba);
+  it->second.width = width;
+  it->second.height = height;
+  FindOpaqueInside(it->second, rgba);
   return true;
 }
 
@@ -762,8 +792,32 @@ void Renderer::DrawQuad(const UiQuad& q) {
     PackColor(q.color, v[i].color);
   }
   if (v[0].color[3] == 0) return;  // rounds to nothing in the picture
-  const bool opaque = v[0].color[3] == 255 && (program == kUiSolid || (program == kUiTextured && s.textures[q.texture].opaque));
-  s.AppendUi(stats_, viewport_, program, texture, opaque, v);
+  // What it paints over whatever lies under it: only a quad that is not turned, so its bounds are
+  // its pixels.
+  Vector2 coverMin(1), coverMax(0);
+  if (v[0].color[3] == 255 && sn == 0 && (program == kUiSolid || program == kUiTextured)) {
+    coverMin = Vector2(c.x - hw, c.y - hh);
+    coverMax = Vector2(c.x + hw, c.y + hh);
+    if (program == kUiTextured) {
+      const GpuTexture& t = s.textures[q.texture];
+      // A smooth sprite's pixel reads the texels within half a texel of where it samples; a little
+      // more keeps rounding at the edge from reaching a clear one.
+      const float margin = t.smooth ? 0.6f : 0.1f;
+      const float u0 = (t.x0 + margin) / t.width, u1 = (t.x1 - margin) / t.width;
+      const float v0 = (t.y0 + margin) / t.height, v1 = (t.y1 - margin) / t.height;
+      // Screen x follows u from q.uv.x; screen y grows as v falls from q.uv.yMax().
+      const float ua = std::max(u0, std::min(q.uv.x, q.uv.xMax())), ub = std::min(u1, std::max(q.uv.x, q.uv.xMax()));
+      const float va = std::max(v0, std::min(q.uv.y, q.uv.yMax())), vb = std::min(v1, std::max(q.uv.y, q.uv.yMax()));
+      if (!t.opaque && (q.uv.width <= 0 || q.uv.height <= 0 || ua >= ub || va >= vb)) {
+        coverMin = Vector2(1), coverMax = Vector2(0);
+      } else if (!t.opaque) {
+        const float sx = 2 * hw / q.uv.width, sy = 2 * hh / q.uv.height;
+        coverMin = Vector2(c.x - hw + (ua - q.uv.x) * sx, c.y - hh + (q.uv.yMax() - vb) * sy);
+        coverMax = Vector2(c.x - hw + (ub - q.uv.x) * sx, c.y - hh + (q.uv.yMax() - va) * sy);
+      }
+    }
+  }
+  s.AppendUi(stats_, viewport_, program, texture, coverMin, coverMax, v);
 }
 
 void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
@@ -779,7 +833,7 @@ void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
       PackColor(color, v[i].color);
     }
     if (v[0].color[3] == 0) continue;
-    s.AppendUi(stats_, viewport_, kUiText, s.fontTexture, false, v);
+    s.AppendUi(stats_, viewport_, kUiText, s.fontTexture, Vector2(1), Vector2(0), v);
   }
 }
 
@@ -1028,7 +1082,7 @@ void Renderer::Impl::DrawBlended3d(const Lighting& l, FrameStats& stats) {
   }
 }
 
-void Renderer::Impl::PrepareUi(const Viewport& vp, bool occlude, FrameStats& stats) {
+void Renderer::Impl::PrepareUi(const Viewport& vp, FrameStats& stats) {
   const int n = int(uiQuads.size());
   // Hidden quads, from the last one back, against the opaque screen quads after them.
   std::vector<bool> hidden(size_t(n), false);
@@ -1043,13 +1097,13 @@ void Renderer::Impl::PrepareUi(const Viewport& vp, bool occlude, FrameStats& sta
       continue;
     }
     for (int o : occluders)
-      if (Inside(q.min, q.max, uiQuads[size_t(o)].min, uiQuads[size_t(o)].max)) {
+      if (Inside(q.min, q.max, uiQuads[size_t(o)].coverMin, uiQuads[size_t(o)].coverMax)) {
         hidden[size_t(i)] = true;
         break;
       }
     if (hidden[size_t(i)] || !q.opaque) continue;
     occluders.push_back(i);
-    screenCovered = Inside(pictureMin, pictureMax, q.min, q.max);
+    screenCovered = Inside(pictureMin, pictureMax, q.coverMin, q.coverMax);
   }
   if (screenCovered)
     for (int i = 0; i < n; ++i) hidden[size_t(i)] = hidden[size_t(i)] || uiQuads[size_t(i)].layer >= 0;
@@ -1080,13 +1134,14 @@ void Renderer::Impl::PrepareUi(const Viewport& vp, bool occlude, FrameStats& sta
     }
     if (target < 0) {
       target = int(uiBatches.size());
-      uiBatches.push_back({q.layer, q.program, 0, 0, 0, q.min, q.max});
+      uiBatches.push_back({q.layer, q.program, 0, 0, 0, q.min, q.max, true});
       if (batchQuads.size() < uiBatches.size()) batchQuads.emplace_back();
     }
     UiBatch& b = uiBatches[size_t(target)];
     if (!anyTexture && !b.texture) b.texture = q.texture;
     b.min = glm::min(b.min, q.min);
     b.max = glm::max(b.max, q.max);
+    b.opaque = b.opaque && q.opaque && q.coverMin == q.min && q.coverMax == q.max;
     batchQuads[size_t(target)].push_back(i);
   }
 
@@ -1098,8 +1153,17 @@ void Renderer::Impl::PrepareUi(const Viewport& vp, bool occlude, FrameStats& sta
       drawVertices.insert(drawVertices.end(), uiVertices.begin() + i * 4, uiVertices.begin() + i * 4 + 4);
   }
   occluderFirstQuad = int(drawVertices.size() / 4);
-  if (!occlude || screenCovered) occluders.clear();
-  for (int i : occluders) drawVertices.insert(drawVertices.end(), uiVertices.begin() + i * 4, uiVertices.begin() + i * 4 + 4);
+  if (screenCovered) occluders.clear();
+  for (int i : occluders) {
+    // Only the cover rectangle goes into the depth mask; the plain program reads no more than positions.
+    const UiQuadInfo& q = uiQuads[size_t(i)];
+    const Vector2 corners[4] = {q.coverMin, {q.coverMax.x, q.coverMin.y}, q.coverMax, {q.coverMin.x, q.coverMax.y}};
+    for (const Vector2& p : corners) {
+      UiVertex v = uiVertices[size_t(i) * 4];
+      v.position[0] = p.x, v.position[1] = p.y;
+      drawVertices.push_back(v);
+    }
+  }
   stats.viewCovered = screenCovered;
 }
 
@@ -1159,6 +1223,8 @@ void Renderer::Impl::DrawUiBatches(bool world, FrameStats& stats) {
     glUseProgram(program.id);
     glUniformMatrix4fv(program.U("uTransform"), 1, GL_FALSE, glm::value_ptr(transform));
     glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
+    // Blending a source alpha of one gives the source: the rasterizer need not read the picture.
+    if (!world) (b.opaque ? glDisable : glEnable)(GL_BLEND);
     glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
     ++stats.uiBatches;
   }
@@ -1212,7 +1278,26 @@ void Renderer::Impl::BlurView(float blur, const Viewport& vp, FrameStats& stats)
   glUniform1i(composite.U("uTexture"), 0);
   glUniform1f(composite.U("uAlpha"), std::min(1.0f, amount * 1.5f));
   glBindTexture(GL_TEXTURE_2D, blurA.texture);
+  // Not under the opaque screen quads, which paint over it: they are written at the near end of
+  // the depth range, and the composite, also there, passes only where something farther lies.
+  const bool masked = !occluders.empty();
+  if (masked) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    MaskUnderOpaqueUi();
+    glDisable(GL_CULL_FACE);
+    glUseProgram(composite.id);
+    glBindVertexArray(emptyVao);
+    glBindTexture(GL_TEXTURE_2D, blurA.texture);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LESS);
+    glDepthRangef(0, 0);
+  }
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (masked) {
+    glDepthRangef(0, 1);
+    glDepthFunc(GL_LEQUAL);
+  }
   stats.blurred = true;
 }
 
@@ -1248,12 +1333,12 @@ void Renderer::EndFrame() {
 
   const bool blurred = blur_ > 0.001f;
   s.screenTransform = glm::ortho(0.0f, float(viewport_.width), 0.0f, float(viewport_.height), -1.0f, 1.0f);
-  // The blur reads the view under the opaque quads too: then it is drawn whole.
-  s.PrepareUi(viewport_, !blurred, stats_);
+  s.PrepareUi(viewport_, stats_);
   s.ClearTarget(viewport_, letterboxColor);
   if (!s.drawVertices.empty()) s.UploadUi(*font_);
   if (!s.screenCovered) {
-    s.MaskUnderOpaqueUi();
+    // The blur reads the view under the opaque quads too: then only its composite is masked.
+    if (!blurred) s.MaskUnderOpaqueUi();
     s.SetUpMeshPrograms(lighting_, ground_);
     s.SortMeshDraws();
     const int groundInstance = s.UploadInstances(lighting_, ground_);

@@ -537,22 +537,36 @@ TEST_F(UiTest, QuadsThatShowNothingAreNotDrawn) {
   const std::vector<uint8_t> solid(4 * 4 * 4, 255);
   const TextureId clearCorner = renderer_.CreateTexture(4, 4, holed.data(), false);
   const TextureId opaque = renderer_.CreateTexture(4, 4, solid.data(), false);
+  // A card with clear corners: its inside still hides what lies under it.
+  std::vector<uint8_t> card(8 * 8 * 4, 255);
+  for (int corner : {0, 7, 56, 63}) card[size_t(corner) * 4 + 3] = 0;
+  const TextureId clearCorners = renderer_.CreateTexture(8, 8, card.data(), false);
+  // A selection frame: opaque all round, clear inside.
+  std::vector<uint8_t> frame(8 * 8 * 4, 255);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) frame[size_t(y * 8 + x) * 4 + 3] = 0;
+  const TextureId clearInside = renderer_.CreateTexture(8, 8, frame.data(), false);
   struct Case {
     const char* name;
     float alpha;
     TextureId texture;
     UiShape shape;
     float topX;
+    float topSize;
+    float rotation;
     bool hidden;
     int probeX, probeY;  // where the red square shows unless it is hidden
   };
   const Case cases[] = {
-      {"under an opaque rect", 1, 0, UiShape::Rect, 90, true, 130, 130},
-      {"under an opaque sprite", 1, opaque, UiShape::Rect, 90, true, 130, 130},
-      {"under a translucent rect", 0.5f, 0, UiShape::Rect, 90, false, 130, 130},
-      {"under a sprite with a clear texel", 1, clearCorner, UiShape::Rect, 90, false, 105, 155},
-      {"under a circle", 1, 0, UiShape::Ellipse, 90, false, 100, 100},
-      {"partly under an opaque rect", 1, 0, UiShape::Rect, 120, false, 105, 130},
+      {"under an opaque rect", 1, 0, UiShape::Rect, 90, 80, 0, true, 130, 130},
+      {"under an opaque sprite", 1, opaque, UiShape::Rect, 90, 80, 0, true, 130, 130},
+      {"under the inside of a card with clear corners", 1, clearCorners, UiShape::Rect, 70, 120, 0, true, 130, 130},
+      {"inside a frame with a clear inside", 1, clearInside, UiShape::Rect, 70, 120, 0, false, 130, 130},
+      {"under a translucent rect", 0.5f, 0, UiShape::Rect, 90, 80, 0, false, 130, 130},
+      {"under a sprite with a clear texel", 1, clearCorner, UiShape::Rect, 90, 80, 0, false, 105, 155},
+      {"under a circle", 1, 0, UiShape::Ellipse, 90, 80, 0, false, 100, 100},
+      {"partly under an opaque rect", 1, 0, UiShape::Rect, 120, 80, 0, false, 105, 130},
+      {"within the bounds of a turned opaque rect", 1, 0, UiShape::Rect, 90, 80, 45, false, 101, 101},
   };
   for (const Case& c : cases) {
     Begin();
@@ -562,7 +576,8 @@ TEST_F(UiTest, QuadsThatShowNothingAreNotDrawn) {
     red.color = {1, 0, 0, 1};
     renderer_.DrawQuad(red);
     UiQuad top;
-    top.rect = {c.topX, 90, 80, 80};
+    top.rect = {c.topX, 90 - (c.topSize - 80) / 2, c.topSize, c.topSize};  // the bigger one centred on the same rows
+    top.rotation = c.rotation;
     top.color = {0, 0, 1, c.alpha};
     top.texture = c.texture;
     top.shape = c.shape;
