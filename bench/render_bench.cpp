@@ -41,7 +41,7 @@ std::string ContentDir() {
 MeshData Prism(int sides, float radius, float height, float topScale) {
   MeshData m;
   for (int i = 0; i < sides; ++i) {
-    const float a0 = 6.2831853f * i / sides, a1 = 6.2831853f * (i + 1) / sides;
+    const float a0 = 2 * math::kPi * i / sides, a1 = 2 * math::kPi * (i + 1) / sides;
     const Vector3 b0(std::cos(a0) * radius, 0, std::sin(a0) * radius), b1(std::cos(a1) * radius, 0, std::sin(a1) * radius);
     const Vector3 t0 = Vector3(b0.x * topScale, height, b0.z * topScale), t1 = Vector3(b1.x * topScale, height, b1.z * topScale);
     for (const Vector3& p : {b0, t1, b1, b0, t0, t1, Vector3(0, height, 0), t0, t1}) m.positions.push_back(p);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Math.h"
+
 namespace dt::Synth {
 namespace {
-constexpr double kTau = 6.283185307179586;
+constexpr double kTau = 2 * math::kPiDouble;
 
 size_t Count(float seconds, int rate) {
   if (!(seconds > 0) || rate <= 0) return 0;

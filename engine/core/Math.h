@@ -37,6 +37,9 @@ struct Bounds {
 };
 
 namespace math {
+// Pi once for the tree: the double for the few places that compute in double (the synthesiser).
+inline constexpr double kPiDouble = 3.14159265358979323846;
+inline constexpr float kPi = float(kPiDouble);
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;
 

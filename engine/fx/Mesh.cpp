@@ -7,7 +7,7 @@
 
 namespace dt {
 namespace {
-constexpr float kTau = 6.28318530718f;
+constexpr float kTau = 2 * math::kPi;
 
 Vector3 Ring(float radius, float angle, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
 }  // namespace
@@ -108,7 +108,7 @@ Mesh Mesh::Sphere(float radius, int rings, int sides) {
   sides = std::max(sides, 3);
   Mesh m;
   auto at = [&](int ring, int side) {
-    float polar = 3.14159265f * float(ring) / float(rings);  // 0 at the top
+    float polar = math::kPi * float(ring) / float(rings);  // 0 at the top
     float az = kTau * float(side) / float(sides);
     float r = radius * std::sin(polar);
     return Vector3(r * std::cos(az), radius * std::cos(polar), r * std::sin(az));

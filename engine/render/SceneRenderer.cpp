@@ -134,7 +134,7 @@ std::vector<uint8_t> PaintPolygon(const std::vector<Vector2>& polygon, int size)
 std::vector<Vector2> StarPolygon() {
   std::vector<Vector2> star;
   for (int i = 0; i < 10; ++i) {
-    const float angle = 3.14159265f * 0.5f + i * 3.14159265f / 5;
+    const float angle = math::kPi * 0.5f + i * math::kPi / 5;
     const float radius = i % 2 ? 0.2f : 0.5f;
     star.push_back({0.5f + radius * std::cos(angle), 0.52f + radius * std::sin(angle)});
   }
@@ -311,7 +311,7 @@ struct SceneRenderer::Impl {
       uint32_t r = seed ^ Hash(uint32_t(id) ^ uint32_t(id >> 32) * 31u);
       const float cosTheta = 1 - Unit(r) * (1 - cosCone);
       const float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
-      const float phi = 6.2831853f * Unit(r);
+      const float phi = 2 * math::kPi * Unit(r);
       const Vector3 dir(sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi));
       const float speed = ps.startSpeed * (0.7f + 0.3f * Unit(r));
       const Vector3 p = b.origin + rotation * dir * (speed * age) + Vector3(0, -0.5f * ps.gravity * age * age, 0);

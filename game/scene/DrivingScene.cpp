@@ -37,7 +37,6 @@ using namespace scene_style;
 namespace driving_scene {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 MeshRef SharedMesh(const std::string& key, const std::function<Mesh()>& make) {
   static std::map<std::string, MeshRef, std::less<>> meshes;
@@ -115,7 +114,7 @@ Animator* DriftPoses(GameObject& carPosition) {
   for (const Pose& p : poses) {
     float yaw = p.yaw;
     anim->AddState(p.name, 0.35f, false, [yaw](GameObject& go, float t) {
-      float k = std::sin(t * kPi * 0.5f);
+      float k = std::sin(t * math::kPi * 0.5f);
       go.transform().SetLocalEulerAngles(Vector3(0, yaw * k, -yaw * 0.25f * k));
     });
     anim->AddTransition("", p.name, p.name, true);
@@ -306,7 +305,7 @@ void BuildRoute(World& world, GameObject& level, const content::LevelData& data,
       if (auto* r = m.GetComponent<MeshRenderer>()) r->SetMaterial(waiting);
     });
     map->AddState("Reached", 0.5f, false, [reached](GameObject& m, float t) {
-      m.transform().localScale = Vector3(1 + 0.4f * std::sin(t * kPi));
+      m.transform().localScale = Vector3(1 + 0.4f * std::sin(t * math::kPi));
       if (auto* r = m.GetComponent<MeshRenderer>()) r->SetMaterial(reached);
     });
     map->AddTransition("Waiting", "Reached", "isReach", true);

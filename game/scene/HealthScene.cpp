@@ -151,7 +151,7 @@ void BuildRepairEffect(UiBuilder& ui, GameManger& gm, SpritePtr wrench) {
   // The only state: showing the effect (re-enabling the animator) starts it. Two turns of the
   // wrench per second, as if tightening a bolt.
   work->AddState("VehicleWork", 0.5f, true, [](GameObject& go, float t) {
-    go.transform().SetLocalEulerAngles(Vector3(0, 0, 25 * std::sin(t * 2 * 3.14159265f)));
+    go.transform().SetLocalEulerAngles(Vector3(0, 0, 25 * std::sin(t * 2 * math::kPi)));
   });
   work->SetEnabled(false);
   gm.vehicleWorkAnimator = work;

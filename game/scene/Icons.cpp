@@ -371,7 +371,7 @@ void Timer(Canvas& c) {
   c.Add(Circle({0.5f, 0.45f}, 0.38f), body);
   c.Add(Circle({0.5f, 0.45f}, 0.3f), kWhite);
   for (int i = 0; i < 12; ++i) {
-    float a = float(i) * 3.14159265f / 6.0f;
+    float a = float(i) * dt::math::kPi / 6.0f;
     Vector2 d{std::sin(a), std::cos(a)};
     c.Add(Capsule(Vector2{0.5f, 0.45f} + d * 0.25f, Vector2{0.5f, 0.45f} + d * 0.27f, 0.01f), Hex("#95A5A6"));
   }

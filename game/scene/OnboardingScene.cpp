@@ -46,7 +46,7 @@ void Bob(GameObject& hand, Vector2 direction, float distance = 22) {
   anim->updateMode = Animator::UpdateMode::UnscaledTime;
   anim->AddState("Bob", 0.9f, true, [rect, base, direction, distance](GameObject&, float t) {
     if (!rect) return;
-    float k = 0.5f - 0.5f * std::cos(t * 6.2831853f);
+    float k = 0.5f - 0.5f * std::cos(t * (2 * math::kPi));
     rect->anchoredPosition = base + direction * (distance * k);
   });
 }

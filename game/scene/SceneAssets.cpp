@@ -184,7 +184,7 @@ Animator* StopRing(GameObject& parent, Vector3 at, float radius, Color color, st
   if (unscaled) anim->updateMode = Animator::UpdateMode::UnscaledTime;
   anim->AddState("Idle", 1, true, [](GameObject& go, float) { go.transform().localScale = Vector3(1); });
   anim->AddState("Reach", 0.6f, true, [](GameObject& go, float t) {
-    float k = 1 + 0.12f * std::sin(t * 6.2831853f);
+    float k = 1 + 0.12f * std::sin(t * (2 * math::kPi));
     go.transform().localScale = Vector3(k, 1, k);
   });
   anim->AddTransition("Idle", "Reach", "isReach", true);

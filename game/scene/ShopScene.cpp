@@ -567,7 +567,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
   wobble->updateMode = Animator::UpdateMode::UnscaledTime;
   wobble->AddState("Idle", 1, true, [](GameObject& go, float) { go.transform().localRotation = math::Identity(); });
   wobble->AddState("Rotate", 0.5f, true, [](GameObject& go, float t) {
-    go.transform().localRotation = math::Euler(Vector3(0, 0, 10 * std::sin(t * 6.2831853f)));
+    go.transform().localRotation = math::Euler(Vector3(0, 0, 10 * std::sin(t * (2 * math::kPi))));
   });
   wobble->AddTransition("", "Rotate", "Rotate", true);
   wobble->AddTransition("Rotate", "Idle", "Rotate", false);
@@ -594,7 +594,7 @@ void BuildClaimPanels(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Ca
     auto* pulse = slot->AddComponent<Animator>();
     pulse->updateMode = Animator::UpdateMode::UnscaledTime;
     pulse->AddState("Pulse", 0.6f, true, [](GameObject& go, float t) {
-      go.transform().localScale = Vector3(1 + 0.15f * std::sin(t * 6.2831853f));
+      go.transform().localScale = Vector3(1 + 0.15f * std::sin(t * (2 * math::kPi)));
     });
     pulse->SetEnabled(i == 0);
     Image* mark = ui.AddImage(slot, "Empty", UiRect::Fill(), starShape, kEmptyStar);

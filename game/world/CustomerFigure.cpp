@@ -73,7 +73,7 @@ Prefab CustomerFigurePrefab(const content::CharactersData& c) {
     auto* anim = root.AddComponent<Animator>();
     anim->AddState("Idle", 1.0f, true, [](GameObject& go, float) { PoseFigure(go, 0, 0); });
     anim->AddState("Walk", kWalkCycle, true, [](GameObject& go, float t) {
-      const float phase = 6.2831853f * t;
+      const float phase = 2 * math::kPi * t;
       PoseFigure(go, kLegSwing * std::sin(phase), 0.05f * std::abs(std::sin(phase)));
     });
     anim->AddTransition("", "Walk", "walk", true);

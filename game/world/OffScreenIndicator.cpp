@@ -36,7 +36,7 @@ bool OffScreenIndicator::EdgePoint(const Vector3& viewport, const Vector2& inset
   // Eight arrows, by the angle of the direction (0 = right, counter-clockwise).
   static const char* const kArrows[] = {"\u25B6", "\u2197", "\u25B2", "\u2196", "\u25C0", "\u2199", "\u25BC", "\u2198"};
   const float angle = std::atan2(d.y, d.x);
-  const int sector = int(std::lround(angle / (3.14159265f / 4))) & 7;
+  const int sector = int(std::lround(angle / (math::kPi / 4))) & 7;
   arrowText = kArrows[sector];
   return true;
 }

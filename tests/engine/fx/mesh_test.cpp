@@ -8,7 +8,7 @@
 namespace dt {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using math::kPi;
 
 // Signed volume by the divergence theorem: positive and exact only for a closed surface whose
 // triangles all wind counter-clockwise seen from outside.

@@ -183,9 +183,9 @@ TEST_F(SceneTest, BackFacesAreCulledAlsoUnderMirroringMatrices) {
   };
   const Case cases[] = {
       {"facing the camera", Matrix4(1), true},
-      {"turned away", glm::rotate(Matrix4(1), 3.14159265f, Vector3(0, 1, 0)), false},
+      {"turned away", glm::rotate(Matrix4(1), math::kPi, Vector3(0, 1, 0)), false},
       {"mirrored in x", glm::scale(Matrix4(1), Vector3(-1, 1, 1)), true},
-      {"mirrored and turned away", glm::scale(glm::rotate(Matrix4(1), 3.14159265f, Vector3(0, 1, 0)), Vector3(-1, 1, 1)),
+      {"mirrored and turned away", glm::scale(glm::rotate(Matrix4(1), math::kPi, Vector3(0, 1, 0)), Vector3(-1, 1, 1)),
        false},
   };
   for (const Case& c : cases) {
@@ -311,7 +311,7 @@ TEST_F(UiTest, ShapesCoverTheirShareOfTheRect) {
     float expect;
     Pixel empty, lit;
   };
-  const float pi = 3.14159265f;
+  const float pi = math::kPi;
   const Case cases[] = {
       {"rect", UiShape::Rect, 0, 0, 1.0f, {}, {}},
       {"circle", UiShape::Ellipse, 0, 0, pi / 4, {}, {}},
@@ -368,7 +368,7 @@ TEST_F(UiTest, FillsShowTheirAmountFromTheirOrigin) {
   UiQuad halfCircle = Square();
   halfCircle.shape = UiShape::Ellipse;
   halfCircle.fill = {FillMethod::Vertical, 0.5f, 0, true};
-  EXPECT_NEAR(Coverage(halfCircle), 3.14159265f / 8, 0.02f);
+  EXPECT_NEAR(Coverage(halfCircle), math::kPi / 8, 0.02f);
 }
 
 TEST_F(UiTest, SpritesKeepTheirOrientationAndUvRect) {

@@ -16,7 +16,7 @@ void ExpectNear(const Vector3& a, const Vector3& b, float tol, const char* what 
 std::vector<Vector3> Circle(float r, int n) {
   std::vector<Vector3> k;
   for (int i = 0; i < n; ++i) {
-    float a = 2 * 3.14159265f * i / n;
+    float a = 2 * math::kPi * i / n;
     k.push_back({r * std::cos(a), 0, r * std::sin(a)});
   }
   return k;
@@ -60,12 +60,12 @@ TEST(Spline, ArcLengthMatchesKnownShapes) {
   EXPECT_NEAR(Spline({{0, 0, 0}, {0, 0, 5}, {0, 0, 12}}).Length(), 12.0f, 1e-4f);
   // 64 knots on a circle of radius 10: the closed curve is within a hair of the true circumference.
   Spline circle(Circle(10, 64), true);
-  EXPECT_NEAR(circle.Length(), 2 * 3.14159265f * 10, 0.01f);
+  EXPECT_NEAR(circle.Length(), 2 * math::kPi * 10, 0.01f);
   // Equal distances are equal arcs: on the circle, distance d lies at angle d / r from the first knot.
   for (float d : {3.0f, 17.5f, 40.0f}) {
     Vector3 p = circle.PositionAtDistance(d);
     float angle = std::atan2(p.z, p.x);
-    if (angle < 0) angle += 2 * 3.14159265f;
+    if (angle < 0) angle += 2 * math::kPi;
     EXPECT_NEAR(angle * 10, d, 0.02f) << d;
   }
 }
