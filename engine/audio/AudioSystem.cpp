@@ -8,24 +8,17 @@
 #include "engine/core/Time.h"
 
 namespace dt {
-namespace {
-AudioSystem* g_current = nullptr;
-}
-
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend)
-    : backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()), previous_(g_current) {
-  g_current = this;
-}
+    : backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {}
 
 AudioSystem::~AudioSystem() {
   for (const Voice& v : voices_) backend_->StopVoice(v.id);
   voices_.clear();
   // A system that dies before its world must not be called by it afterwards.
   if (World* w = World::Current()) w->RemoveSystem(this);
-  if (g_current == this) g_current = previous_;
 }
 
-AudioSystem* AudioSystem::Current() { return g_current; }
+AudioSystem* AudioSystem::Current() { return LatestInstance<AudioSystem>::Current(); }
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   if (!backend) backend = std::make_unique<NullAudioBackend>();

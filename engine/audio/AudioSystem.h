@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/LatestInstance.h"
 #include "engine/core/Object.h"
 #include "engine/scene/World.h"
 
@@ -64,7 +65,7 @@ class AudioSystem : public FrameSystem {
   VoiceId nextId_ = 1;
   float sentListener_ = -1;
   bool paused_ = false;
-  AudioSystem* previous_ = nullptr;
+  LatestInstance<AudioSystem> latest_{this};
 };
 
 }  // namespace dt

@@ -9,7 +9,6 @@
 
 namespace dt {
 namespace {
-PhysicsWorld* g_current = nullptr;
 uint64_t g_phase = 0;  // shared by every physics world, so phase stamps never repeat
 
 constexpr int kMaxSubSteps = 1024;
@@ -66,17 +65,13 @@ struct PhysicsWorld::Event {
   Vector3 point{0, 0, 0};
 };
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), previous_(g_current) {
-  g_current = this;
-  world_.AddSystem(this);
-}
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) { world_.AddSystem(this); }
 
 PhysicsWorld::~PhysicsWorld() {
   world_.RemoveSystem(this);
-  if (g_current == this) g_current = previous_;
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+PhysicsWorld* PhysicsWorld::Current() { return LatestInstance<PhysicsWorld>::Current(); }
 
 void PhysicsWorld::OnSceneTeardown() { pairs_.clear(); }
 

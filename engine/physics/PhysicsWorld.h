@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/LatestInstance.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 
@@ -65,7 +66,7 @@ class PhysicsWorld final : public FrameSystem {
   void Dispatch(const Event& e);
 
   World& world_;
-  PhysicsWorld* previous_ = nullptr;
+  LatestInstance<PhysicsWorld> latest_{this};
   std::unordered_map<uint64_t, Pair> pairs_;
   size_t shapeTests_ = 0;
 };

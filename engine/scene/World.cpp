@@ -9,20 +9,15 @@
 #include "engine/tasks/DeferredTasks.h"
 
 namespace dt {
-namespace {
-World* g_current = nullptr;
-}
-
-World::World() : previous_(g_current) { g_current = this; }
+World::World() = default;
 
 World::~World() {
   scheduler_.StopAll();
   // Tear down in reverse creation order with full callbacks, so OnDestroy can clear singletons.
   Teardown(false);
-  if (g_current == this) g_current = previous_;
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() { return LatestInstance<World>::Current(); }
 
 size_t World::ObjectCount() const {
   size_t n = 0;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/LatestInstance.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tasks/Scheduler.h"
 
@@ -168,7 +169,7 @@ class World {
   int walking_ = 0;  // > 0 while the frame walks objects: immediate removal is refused then
   bool paused_ = false;
   Scheduler scheduler_;
-  World* previous_ = nullptr;
+  LatestInstance<World> latest_{this};
 };
 
 // Free functions in the engine's style, reaching World::Current().

@@ -5,16 +5,12 @@
 
 namespace dt {
 namespace {
-Scheduler* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-7;  // fixed test steps sum to 0.04999999... for 0.05
 }  // namespace
 
-Scheduler::Scheduler() : previous_(g_current) { g_current = this; }
-Scheduler::~Scheduler() {
-  StopAll();
-  if (g_current == this) g_current = previous_;
-}
-Scheduler* Scheduler::Current() { return g_current; }
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() { StopAll(); }
+Scheduler* Scheduler::Current() { return LatestInstance<Scheduler>::Current(); }
 
 void Routine::promise_type::unhandled_exception() {
   Debug::LogError("a routine ended with an exception; it is stopped");

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/LatestInstance.h"
 #include "engine/tasks/Routine.h"
 
 namespace dt {
@@ -55,7 +56,7 @@ class Scheduler {
   std::map<uint64_t, Entry> entries_;
   uint64_t nextId_ = 1;
   uint64_t current_ = 0;
-  Scheduler* previous_ = nullptr;
+  LatestInstance<Scheduler> latest_{this};
 };
 
 }  // namespace dt

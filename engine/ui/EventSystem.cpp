@@ -11,8 +11,6 @@
 
 namespace dt {
 namespace {
-EventSystem* g_current = nullptr;
-
 // The nearest enabled component of type T on the object or its ancestors.
 template <class T>
 T* NearestInParents(GameObject* go) {
@@ -23,17 +21,13 @@ T* NearestInParents(GameObject* go) {
 }
 }  // namespace
 
-EventSystem::EventSystem(World& world) : world_(world), previous_(g_current) {
-  g_current = this;
-  world_.AddSystem(this);
-}
+EventSystem::EventSystem(World& world) : world_(world) { world_.AddSystem(this); }
 
 EventSystem::~EventSystem() {
   world_.RemoveSystem(this);
-  if (g_current == this) g_current = previous_;
 }
 
-EventSystem* EventSystem::Current() { return g_current; }
+EventSystem* EventSystem::Current() { return LatestInstance<EventSystem>::Current(); }
 Button* EventSystem::pressedButton() const { return pressed_.Get(); }
 InputField* EventSystem::focusedInputField() const { return focused_.Get(); }
 

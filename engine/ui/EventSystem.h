@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/LatestInstance.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/scene/World.h"
@@ -55,7 +56,7 @@ class EventSystem final : public FrameSystem {
   Button* ButtonUnder(Vector2 point) const;
 
   World& world_;
-  EventSystem* previous_ = nullptr;
+  LatestInstance<EventSystem> latest_{this};
   bool held_ = false;
   Handle<Button> pressed_;
   uint32_t pressedDisables_ = 0;  // the button's disable count at the press
