@@ -65,6 +65,13 @@ struct PhysicsWorld::Event {
   Vector3 point{0, 0, 0};
 };
 
+struct PhysicsWorld::Found {
+  size_t i = 0, j = 0;
+  bool atEnd = false;
+  float t = 1;  // first touching moment in the frame, 0..1
+  Vector3 point{0, 0, 0};
+};
+
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) { world_.AddSystem(this); }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -80,6 +87,19 @@ void PhysicsWorld::OnPhysicsPhase() {
   const uint64_t phase = ++g_phase;
   const float dt = Time::deltaTime();
 
+  std::vector<Entry> entries = GatherEntries();
+  StepBodies(entries, dt);
+  PoseEntries(entries, phase, dt);
+  DropStalePairs(phase);
+  std::vector<Found> found = FindContacts(entries);
+  std::vector<Event> events = PairEvents(entries, found, phase);
+  KeepHistory(entries);
+  // Last: callbacks may change anything, the pair table included.
+  for (const Event& ev : events) Dispatch(ev);
+}
+
+// The colliders of this world that take part in the phase, in enable order.
+std::vector<PhysicsWorld::Entry> PhysicsWorld::GatherEntries() const {
   std::vector<Entry> entries;
   entries.reserve(physics::LiveColliders().size());
   for (Collider* c : physics::LiveColliders()) {
@@ -90,9 +110,12 @@ void PhysicsWorld::OnPhysicsPhase() {
     e.body = c->attachedRigidbody();
     entries.push_back(e);
   }
+  return entries;
+}
 
-  StepBodies(entries, dt);
-
+// Each entry's shape now; a mover also gets its sweep from the previous phase's pose, its swept
+// bounds and its velocity. A non-finite pose leaves the entry out (logged once).
+void PhysicsWorld::PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) const {
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     Collider& c = *e.collider;
@@ -134,8 +157,10 @@ void PhysicsWorld::OnPhysicsPhase() {
       e.box = e.now.Bounds();
     }
   }
+}
 
-  // Pairs whose collider went away, was re-enabled or is out of this phase are dropped silently.
+// Pairs whose collider went away, was re-enabled or is out of this phase are dropped silently.
+void PhysicsWorld::DropStalePairs(uint64_t phase) {
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     Collider* a = it->second.a.Get();
     Collider* b = it->second.b.Get();
@@ -143,15 +168,11 @@ void PhysicsWorld::OnPhysicsPhase() {
                  b->epoch_ == it->second.epochB;
     it = valid ? std::next(it) : pairs_.erase(it);
   }
+}
 
-  // Narrow phase: every mover against every collider whose bounds its sweep reaches. Two movers are
-  // tested once, both moving through the same sub-steps.
-  struct Found {
-    size_t i, j;
-    bool atEnd;
-    float t;  // first touching moment in the frame, 0..1
-    Vector3 point;
-  };
+// Every mover against every collider whose bounds its sweep reaches, in the order the movers reached
+// things along their way. Two movers are tested once, both moving through the same sub-steps.
+std::vector<PhysicsWorld::Found> PhysicsWorld::FindContacts(const std::vector<Entry>& entries) {
   std::vector<Found> found;
   // Broad phase, sweep and prune on x: the usable entries sorted by the low edge of their bounds;
   // a mover only looks at those whose low edge lies within the widest entry's width of its own
@@ -187,37 +208,52 @@ void PhysicsWorld::OnPhysicsPhase() {
       const Entry& b = entries[j];
       if (j == i || !b.usable || (b.mover && j < i) || a.body == b.body) continue;
       if (!a.box.Overlaps(b.box)) continue;
-      bool existing = pairs_.count(PairKey(a.collider->objectId(), b.collider->objectId())) > 0;
-      float step = std::max(0.5f * std::max(a.now.MinExtent(), b.now.MinExtent()), kMinSubStep);
-      int n = int(std::min(std::ceil((a.motion + b.motion) / step), float(kMaxSubSteps)));
-      n = std::max(n, 1);
-      ++shapeTests_;
-      bool atEnd = physics::Overlap(a.now, b.now);
-      bool touched = atEnd;
-      float when = 1;
-      Vector3 point{0, 0, 0};
-      if (atEnd) point = physics::ContactPoint(a.now, b.now);
-      if (!atEnd || !existing) {
-        // Earliest touching moment, for the entry point (and for a crossing that ends outside).
-        for (int k = 0; k < n; ++k) {
-          float t = float(k) / float(n);
-          physics::Shape sa = a.sweep.At(t);
-          physics::Shape sb = b.mover ? b.sweep.At(t) : b.now;
-          ++shapeTests_;
-          if (physics::Overlap(sa, sb)) {
-            touched = true;
-            when = t;
-            point = physics::ContactPoint(sa, sb);
-            break;
-          }
-        }
+      Found f;
+      if (TestPair(a, b, f)) {
+        f.i = i;
+        f.j = j;
+        found.push_back(f);
       }
-      if (touched) found.push_back(Found{i, j, atEnd, when, point});
     }
   }
-  // Events in the order the movers reached things along their way.
   std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.t < y.t; });
+  return found;
+}
 
+// The narrow phase of one pair whose bounds meet: touching at the end of the frame, or at some
+// sub-step on the way (the earliest one, for the entry point and for a crossing that ends outside).
+bool PhysicsWorld::TestPair(const Entry& a, const Entry& b, Found& out) {
+  bool existing = pairs_.count(PairKey(a.collider->objectId(), b.collider->objectId())) > 0;
+  float step = std::max(0.5f * std::max(a.now.MinExtent(), b.now.MinExtent()), kMinSubStep);
+  int n = int(std::min(std::ceil((a.motion + b.motion) / step), float(kMaxSubSteps)));
+  n = std::max(n, 1);
+  ++shapeTests_;
+  out.atEnd = physics::Overlap(a.now, b.now);
+  out.t = 1;
+  out.point = Vector3(0);
+  bool touched = out.atEnd;
+  if (out.atEnd) out.point = physics::ContactPoint(a.now, b.now);
+  if (!out.atEnd || !existing) {
+    for (int k = 0; k < n; ++k) {
+      float t = float(k) / float(n);
+      physics::Shape sa = a.sweep.At(t);
+      physics::Shape sb = b.mover ? b.sweep.At(t) : b.now;
+      ++shapeTests_;
+      if (physics::Overlap(sa, sb)) {
+        touched = true;
+        out.t = t;
+        out.point = physics::ContactPoint(sa, sb);
+        break;
+      }
+    }
+  }
+  return touched;
+}
+
+// What the contacts found mean against the pair table: enters, exits (a crossing within the frame
+// gives both) and the exits of pairs no longer touching. The table is brought up to date.
+std::vector<PhysicsWorld::Event> PhysicsWorld::PairEvents(const std::vector<Entry>& entries,
+                                                         const std::vector<Found>& found, uint64_t phase) {
   std::vector<Event> events;
   auto makeEvent = [&](Event::Kind kind, Collider* a, Collider* b, const Vector3& point) {
     Event ev;
@@ -271,7 +307,11 @@ void PhysicsWorld::OnPhysicsPhase() {
     makeEvent(exitKind(p.trigger), a, b, physics::ContactPoint(entries[a->entry_].now, entries[b->entry_].now));
     pairs_.erase(key);
   }
+  return events;
+}
 
+// The poses the next phase sweeps from; teleports are used up.
+void PhysicsWorld::KeepHistory(std::vector<Entry>& entries) const {
   for (Entry& e : entries) {
     if (!e.usable) continue;
     e.collider->hasHistory_ = e.mover;
@@ -279,9 +319,6 @@ void PhysicsWorld::OnPhysicsPhase() {
   }
   for (Rigidbody* rb : physics::LiveBodies())
     if (&rb->gameObject().world() == &world_) rb->teleported_ = false;
-
-  // Last: callbacks may change anything, the pair table included.
-  for (const Event& ev : events) Dispatch(ev);
 }
 
 void PhysicsWorld::Dispatch(const Event& ev) {
@@ -347,48 +384,170 @@ void PhysicsWorld::StepBodies(std::vector<Entry>& entries, float dt) {
   }
 }
 
-void PhysicsWorld::StepBody(Rigidbody& rb, const std::vector<Collider*>& cols, float dt) {
-  Transform& tf = rb.transform();
-  physics::Pose pose = physics::WorldPose(tf);
-  if (!Finite(pose.position) || !std::isfinite(pose.rotation.w)) return;  // reported by the collider pass
-  Quaternion q = glm::normalize(pose.rotation);
-  const Quaternion qInv = glm::inverse(q);
-
-  // The body's geometry in its own frame (rotation removed, world units): box corners and balls.
+namespace {
+// A dynamic body's geometry in its own frame (rotation removed, world units): box corners and balls,
+// and the solid box over their extent that carries its mass.
+struct BodyShape {
   struct Ball {
     Vector3 c;
     float r;
   };
   std::vector<Vector3> corners;
   std::vector<Ball> balls;
+  Vector3 com{0}, dim{0};
+};
+
+BodyShape ShapeOfBody(const std::vector<Collider*>& cols, const physics::Pose& pose, const Quaternion& qInv) {
+  BodyShape body;
   for (Collider* c : cols) {
     physics::Shape s = c->WorldShape();
     if (!s.IsFinite()) continue;
     if (s.kind == physics::Shape::Kind::Sphere) {
-      balls.push_back({qInv * (s.center - pose.position), s.radius});
+      body.balls.push_back({qInv * (s.center - pose.position), s.radius});
       continue;
     }
     glm::mat3 m = glm::mat3_cast(s.rotation);
     for (int k = 0; k < 8; ++k) {
       Vector3 off = m[0] * (k & 1 ? s.half.x : -s.half.x) + m[1] * (k & 2 ? s.half.y : -s.half.y) +
                     m[2] * (k & 4 ? s.half.z : -s.half.z);
-      corners.push_back(qInv * (s.center + off - pose.position));
+      body.corners.push_back(qInv * (s.center + off - pose.position));
     }
   }
-  if (corners.empty() && balls.empty()) balls.push_back({Vector3(0), 0});
+  if (body.corners.empty() && body.balls.empty()) body.balls.push_back({Vector3(0), 0});
   Vector3 lo(INFINITY), hi(-INFINITY);
-  for (const Vector3& p : corners) {
+  for (const Vector3& p : body.corners) {
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
-  for (const Ball& b : balls) {
+  for (const BodyShape::Ball& b : body.balls) {
     lo = glm::min(lo, b.c - Vector3(b.r));
     hi = glm::max(hi, b.c + Vector3(b.r));
   }
   // Mass spread as a solid box over the colliders' extent, centred in it.
-  const Vector3 com = (lo + hi) * 0.5f;
-  const Vector3 dim = glm::max(hi - lo, Vector3(0.05f));
+  body.com = (lo + hi) * 0.5f;
+  body.dim = glm::max(hi - lo, Vector3(0.05f));
+  return body;
+}
 
+// The lowest point of the body with its mass centre at `cx`, turned by `rot`.
+float LowestPoint(const BodyShape& body, const Vector3& cx, const Quaternion& rot) {
+  float y = INFINITY;
+  for (const Vector3& p : body.corners) y = std::min(y, (cx + rot * (p - body.com)).y);
+  for (const BodyShape::Ball& b : body.balls) y = std::min(y, (cx + rot * (b.c - body.com)).y - b.r);
+  return y;
+}
+
+// Mass and the inverse inertia of the solid box about its centre.
+struct BodyMass {
+  float invM = 1;
+  Vector3 invI{1};
+  BodyMass(float m, const Vector3& dim) : invM(1.0f / m) {
+    const Vector3 inertia = m / 12.0f * Vector3(dim.y * dim.y + dim.z * dim.z, dim.x * dim.x + dim.z * dim.z,
+                                                dim.x * dim.x + dim.y * dim.y);
+    invI = 1.0f / inertia;
+  }
+  glm::mat3 InvInertiaWorld(const Quaternion& rot) const {
+    glm::mat3 r = glm::mat3_cast(rot);
+    return r * glm::mat3(invI.x, 0, 0, 0, invI.y, 0, 0, 0, invI.z) * glm::transpose(r);
+  }
+};
+
+// Where the body stands and how it moves: its mass centre, turn, velocity and spin.
+struct BodyMotion {
+  Vector3 x, v, w;
+  Quaternion q;
+};
+
+// What the game asked of the body since its last step: forces, accelerations, torques, a spin kick.
+struct Loads {
+  Vector3 force, acceleration, torque, angularAcceleration, angularImpulse;
+};
+
+struct GroundContact {
+  Vector3 r;
+  float target, kn, kx, kz;
+  float jn = 0, jx = 0, jz = 0;
+};
+
+// The ground plane's answer to the corners and balls below it: sequential impulses, the ground
+// pushing (never pulling) and friction inside its cone, then the body lifted out of it.
+bool PushFromGround(const PhysicsWorld& world, const BodyShape& body, const BodyMass& mass, BodyMotion& s, float h,
+                    std::vector<GroundContact>& contacts) {
+  const glm::mat3 iw = mass.InvInertiaWorld(s.q);
+  contacts.clear();
+  float deepest = 0;
+  auto addContact = [&](const Vector3& p) {
+    float depth = world.groundHeight - p.y;
+    if (depth <= 0) return;
+    deepest = std::max(deepest, depth);
+    GroundContact c;
+    c.r = p - s.x;
+    auto effMass = [&](const Vector3& dir) {
+      return mass.invM + glm::dot(dir, glm::cross(iw * glm::cross(c.r, dir), c.r));
+    };
+    c.kn = effMass(Vector3(0, 1, 0));
+    c.kx = effMass(Vector3(1, 0, 0));
+    c.kz = effMass(Vector3(0, 0, 1));
+    float vn = (s.v + glm::cross(s.w, c.r)).y;
+    c.target = vn < -world.bounceThreshold ? -world.bounciness * vn : 0.0f;
+    contacts.push_back(c);
+  };
+  for (const Vector3& p : body.corners) addContact(s.x + s.q * (p - body.com));
+  for (const BodyShape::Ball& b : body.balls) addContact(s.x + s.q * (b.c - body.com) - Vector3(0, b.r, 0));
+  if (contacts.empty()) return false;
+
+  auto apply = [&](const Vector3& r, const Vector3& impulse) {
+    s.v += impulse * mass.invM;
+    s.w += iw * glm::cross(r, impulse);
+  };
+  for (int it = 0; it < kContactIterations; ++it) {
+    for (GroundContact& c : contacts) {
+      Vector3 vp = s.v + glm::cross(s.w, c.r);
+      float jn = std::max(c.jn + (c.target - vp.y) / c.kn, 0.0f);
+      apply(c.r, Vector3(0, jn - c.jn, 0));
+      c.jn = jn;
+      float limit = world.friction * c.jn;
+      vp = s.v + glm::cross(s.w, c.r);
+      float jx = math::Clamp(c.jx - vp.x / c.kx, -limit, limit);
+      apply(c.r, Vector3(jx - c.jx, 0, 0));
+      c.jx = jx;
+      vp = s.v + glm::cross(s.w, c.r);
+      float jz = math::Clamp(c.jz - vp.z / c.kz, -limit, limit);
+      apply(c.r, Vector3(0, 0, jz - c.jz));
+      c.jz = jz;
+    }
+  }
+  s.x.y += deepest;
+  s.w *= 1.0f / (1.0f + 2.0f * h);  // rolling resistance, so a rolling body stops too
+  return true;
+}
+
+// The frame in sub-steps no longer than kBodyStep: forces, drag, motion, then the ground's push.
+// True when the body touched the ground in any of them.
+bool Integrate(const PhysicsWorld& world, const Rigidbody& rb, const Loads& loads, const BodyShape& body,
+               const BodyMass& mass, BodyMotion& s, float dt) {
+  const int n = std::max(1, int(std::ceil(dt / kBodyStep)));
+  const float h = dt / float(n);
+  const Vector3 linAcc = (rb.useGravity ? world.gravity : Vector3(0)) + loads.force * mass.invM + loads.acceleration;
+  s.w += mass.InvInertiaWorld(s.q) * loads.angularImpulse;
+  bool grounded = false;
+  std::vector<GroundContact> contacts;
+  for (int step = 0; step < n; ++step) {
+    glm::mat3 iw = mass.InvInertiaWorld(s.q);
+    s.v += linAcc * h;
+    s.w += (iw * loads.torque + loads.angularAcceleration) * h;
+    s.v *= 1.0f / (1.0f + std::max(rb.drag, 0.0f) * h);
+    s.w *= 1.0f / (1.0f + std::max(rb.angularDrag, 0.0f) * h);
+    s.x += s.v * h;
+    s.q = glm::normalize(s.q + Quaternion(0, s.w.x * h * 0.5f, s.w.y * h * 0.5f, s.w.z * h * 0.5f) * s.q);
+    if (!world.groundEnabled) continue;
+    grounded |= PushFromGround(world, body, mass, s, h, contacts);
+  }
+  return grounded;
+}
+}  // namespace
+
+float PhysicsWorld::UsableMass(Rigidbody& rb) {
   float m = rb.mass;
   if (!(m > 0) || !std::isfinite(m)) {
     if (!rb.badMassLogged_)
@@ -396,117 +555,47 @@ void PhysicsWorld::StepBody(Rigidbody& rb, const std::vector<Collider*>& cols, f
     rb.badMassLogged_ = true;
     m = 1;
   }
-  const float invM = 1.0f / m;
-  const Vector3 inertia = m / 12.0f * Vector3(dim.y * dim.y + dim.z * dim.z, dim.x * dim.x + dim.z * dim.z,
-                                              dim.x * dim.x + dim.y * dim.y);
-  const Vector3 invI = 1.0f / inertia;
-  auto invInertiaWorld = [&](const Quaternion& rot) {
-    glm::mat3 r = glm::mat3_cast(rot);
-    return r * glm::mat3(invI.x, 0, 0, 0, invI.y, 0, 0, 0, invI.z) * glm::transpose(r);
-  };
+  return m;
+}
 
-  Vector3 x = pose.position + q * com;
-  Vector3 v = rb.velocity, w = rb.angularVelocity;
-  if (!Finite(v) || !Finite(w)) {
+void PhysicsWorld::StepBody(Rigidbody& rb, const std::vector<Collider*>& cols, float dt) {
+  Transform& tf = rb.transform();
+  physics::Pose pose = physics::WorldPose(tf);
+  if (!Finite(pose.position) || !std::isfinite(pose.rotation.w)) return;  // reported by the collider pass
+  Quaternion q = glm::normalize(pose.rotation);
+  const Quaternion qInv = glm::inverse(q);
+  const BodyShape body = ShapeOfBody(cols, pose, qInv);
+  const BodyMass mass(UsableMass(rb), body.dim);
+
+  BodyMotion s{pose.position + q * body.com, rb.velocity, rb.angularVelocity, q};
+  if (!Finite(s.v) || !Finite(s.w)) {
     Debug::LogWarning("Rigidbody on '" + rb.gameObject().name + "' had a non-finite velocity; it is reset to 0");
-    v = w = Vector3(0);
+    s.v = s.w = Vector3(0);
   }
-
-  auto lowestPoint = [&](const Vector3& cx, const Quaternion& rot) {
-    float y = INFINITY;
-    for (const Vector3& p : corners) y = std::min(y, (cx + rot * (p - com)).y);
-    for (const Ball& b : balls) y = std::min(y, (cx + rot * (b.c - com)).y - b.r);
-    return y;
-  };
 
   const Vector3 zero(0);
   const bool pushed = rb.force_ != zero || rb.acceleration_ != zero || rb.torque_ != zero ||
-                      rb.angularAcceleration_ != zero || rb.angularImpulse_ != zero || v != zero || w != zero;
+                      rb.angularAcceleration_ != zero || rb.angularImpulse_ != zero || s.v != zero || s.w != zero;
   if (rb.sleeping_) {
-    bool supported = groundEnabled && lowestPoint(x, q) <= groundHeight + 0.05f;
+    bool supported = groundEnabled && LowestPoint(body, s.x, s.q) <= groundHeight + 0.05f;
     if (!pushed && supported) return;
     rb.WakeUp();
   }
 
-  const int n = std::max(1, int(std::ceil(dt / kBodyStep)));
-  const float h = dt / float(n);
-  const Vector3 linAcc = (rb.useGravity ? gravity : Vector3(0)) + rb.force_ * invM + rb.acceleration_;
-  w += invInertiaWorld(q) * rb.angularImpulse_;
-  bool grounded = false;
+  const Loads loads{rb.force_, rb.acceleration_, rb.torque_, rb.angularAcceleration_, rb.angularImpulse_};
+  const bool grounded = Integrate(*this, rb, loads, body, mass, s, dt);
 
-  struct Contact {
-    Vector3 r;
-    float target, kn, kx, kz;
-    float jn = 0, jx = 0, jz = 0;
-  };
-  std::vector<Contact> contacts;
-  for (int step = 0; step < n; ++step) {
-    glm::mat3 iw = invInertiaWorld(q);
-    v += linAcc * h;
-    w += (iw * rb.torque_ + rb.angularAcceleration_) * h;
-    v *= 1.0f / (1.0f + std::max(rb.drag, 0.0f) * h);
-    w *= 1.0f / (1.0f + std::max(rb.angularDrag, 0.0f) * h);
-    x += v * h;
-    q = glm::normalize(q + Quaternion(0, w.x * h * 0.5f, w.y * h * 0.5f, w.z * h * 0.5f) * q);
-    if (!groundEnabled) continue;
-
-    iw = invInertiaWorld(q);
-    contacts.clear();
-    float deepest = 0;
-    auto addContact = [&](const Vector3& p) {
-      float depth = groundHeight - p.y;
-      if (depth <= 0) return;
-      deepest = std::max(deepest, depth);
-      Contact c;
-      c.r = p - x;
-      auto effMass = [&](const Vector3& dir) {
-        return invM + glm::dot(dir, glm::cross(iw * glm::cross(c.r, dir), c.r));
-      };
-      c.kn = effMass(Vector3(0, 1, 0));
-      c.kx = effMass(Vector3(1, 0, 0));
-      c.kz = effMass(Vector3(0, 0, 1));
-      float vn = (v + glm::cross(w, c.r)).y;
-      c.target = vn < -bounceThreshold ? -bounciness * vn : 0.0f;
-      contacts.push_back(c);
-    };
-    for (const Vector3& p : corners) addContact(x + q * (p - com));
-    for (const Ball& b : balls) addContact(x + q * (b.c - com) - Vector3(0, b.r, 0));
-    if (contacts.empty()) continue;
-    grounded = true;
-
-    auto apply = [&](const Vector3& r, const Vector3& impulse) {
-      v += impulse * invM;
-      w += iw * glm::cross(r, impulse);
-    };
-    // Sequential impulses: the ground pushes (never pulls) and friction stays inside its cone.
-    for (int it = 0; it < kContactIterations; ++it) {
-      for (Contact& c : contacts) {
-        Vector3 vp = v + glm::cross(w, c.r);
-        float jn = std::max(c.jn + (c.target - vp.y) / c.kn, 0.0f);
-        apply(c.r, Vector3(0, jn - c.jn, 0));
-        c.jn = jn;
-        float limit = friction * c.jn;
-        vp = v + glm::cross(w, c.r);
-        float jx = math::Clamp(c.jx - vp.x / c.kx, -limit, limit);
-        apply(c.r, Vector3(jx - c.jx, 0, 0));
-        c.jx = jx;
-        vp = v + glm::cross(w, c.r);
-        float jz = math::Clamp(c.jz - vp.z / c.kz, -limit, limit);
-        apply(c.r, Vector3(0, 0, jz - c.jz));
-        c.jz = jz;
-      }
-    }
-    x.y += deepest;
-    w *= 1.0f / (1.0f + 2.0f * h);  // rolling resistance, so a rolling body stops too
-  }
-
-  tf.SetRotation(q);
-  tf.SetPosition(x - q * com);
-  rb.velocity = v;
-  rb.angularVelocity = w;
+  tf.SetRotation(s.q);
+  tf.SetPosition(s.x - s.q * body.com);
+  rb.velocity = s.v;
+  rb.angularVelocity = s.w;
   rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = Vector3(0);
+  Settle(rb, grounded, dt);
+}
 
-  if (grounded && glm::length(v) < 0.1f && glm::length(w) < 0.15f) {
+// A body resting on the ground for half a second falls asleep.
+void PhysicsWorld::Settle(Rigidbody& rb, bool grounded, float dt) {
+  if (grounded && glm::length(rb.velocity) < 0.1f && glm::length(rb.angularVelocity) < 0.15f) {
     rb.restTime_ += dt;
     if (rb.restTime_ >= 0.5f) {
       rb.sleeping_ = true;

@@ -60,10 +60,23 @@ class PhysicsWorld final : public FrameSystem {
     uint64_t seen = 0;  // phase in which it was last found touching
   };
   struct Event;
+  struct Found;
 
+  // The phase's steps, in order.
+  std::vector<Entry> GatherEntries() const;
   void StepBodies(std::vector<Entry>& entries, float dt);
-  void StepBody(Rigidbody& rb, const std::vector<Collider*>& colliders, float dt);
+  void PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) const;
+  void DropStalePairs(uint64_t phase);
+  std::vector<Found> FindContacts(const std::vector<Entry>& entries);
+  bool TestPair(const Entry& a, const Entry& b, Found& out);
+  std::vector<Event> PairEvents(const std::vector<Entry>& entries, const std::vector<Found>& found, uint64_t phase);
+  void KeepHistory(std::vector<Entry>& entries) const;
   void Dispatch(const Event& e);
+
+  // A dynamic body's step (the integration itself is the file's own).
+  void StepBody(Rigidbody& rb, const std::vector<Collider*>& colliders, float dt);
+  static float UsableMass(Rigidbody& rb);
+  static void Settle(Rigidbody& rb, bool grounded, float dt);
 
   World& world_;
   LatestInstance<PhysicsWorld> latest_{this};
