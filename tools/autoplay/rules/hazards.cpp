@@ -116,6 +116,21 @@ float FirstTouch(const std::vector<Footprint>& path, const Mover& hurdle) {
   return kNever;
 }
 
+// Half the diagonal of a footprint: no part of it is farther from its centre.
+float Circumradius(const Footprint& f) { return std::sqrt(f.halfWidth * f.halfWidth + f.halfLength * f.halfLength); }
+
+// Whether a hurdle is too far away to touch the vehicle within the horizon, whatever either does:
+// the vehicle's centre stays within its speed times the horizon of its place on the route now (the
+// route is never shorter than the straight line), the hurdle's within its own. Such a hurdle gives
+// no touch on either path, so the paths need not be made for it.
+bool OutOfReach(const Vector2& vehicleNow, float vehicleSpeed, const Footprint& vehicle, const Mover& hurdle) {
+  constexpr float kLongest = kHorizon + kTick;  // the last tick of a path, with room for float steps
+  constexpr float kMargin = 0.1f;
+  const float reach = (std::abs(vehicleSpeed) + glm::length(hurdle.velocity)) * kLongest + Circumradius(vehicle) +
+                      Circumradius(hurdle.now) + kMargin;
+  return glm::length(hurdle.now.center - vehicleNow) > reach;
+}
+
 // Priority above driving (40): while it lets go nothing below may hold the pad.
 bot::RegisterRule watchTheRoad(45, "hazards", [](bot::BotActions&) {
   GameManger* gm = GameManger::instance;
@@ -132,10 +147,19 @@ bot::RegisterRule watchTheRoad(45, "hazards", [](bot::BotActions&) {
 
   float go = kNever, stop = kNever;
   const Hurdle* danger = nullptr;
-  std::vector<Footprint> going, standing;  // made at the first hurdle in sight
+  std::vector<Footprint> going, standing;  // made at the first hurdle within reach
+  bool placed = false;
+  Vector2 vehicleNow(0, 0);
   for (const auto& handle : gm->trafficHurdle) {
     Mover hurdle;
     if (!handle || !Watch(*handle, hurdle)) continue;
+    if (!placed) {
+      Vector3 position, tangent;
+      route->PoseAtDistance(std::min(drive.distance, route->Length()), position, tangent);
+      vehicleNow = Flat(position);
+      placed = true;
+    }
+    if (OutOfReach(vehicleNow, drive.MaxSpeed, vehicle, hurdle)) continue;
     if (going.empty()) {
       going = VehiclePath(*route, drive.distance, drive.MaxSpeed, true, vehicle);
       standing = VehiclePath(*route, drive.distance, drive.MaxSpeed, false, vehicle);
