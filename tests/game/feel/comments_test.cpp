@@ -11,11 +11,7 @@ namespace {
 
 class CommentTest : public FeelTest {
  protected:
-  CommentPasser& Passer() {
-    auto passers = InShownLevel<CommentPasser>();
-    EXPECT_FALSE(passers.empty()) << "the first level has a comment trigger";
-    return *passers.front();
-  }
+  CommentPasser& Passer() { return FirstInShownLevel<CommentPasser>("the first level has a comment trigger"); }
   GameObject* EmojiPopup() { return &gm().emojiComment->transform().parent()->gameObject(); }
 };
 

@@ -134,11 +134,7 @@ TEST_F(BodyShakeTest, TremblesWithinItsBoundsDuringPlayOnlyAndHoldsStillWhenSwit
 
 class DriftZoneTest : public FeelTest {
  protected:
-  Skid_Draw& Zone() {
-    auto zones = InShownLevel<Skid_Draw>();
-    EXPECT_FALSE(zones.empty()) << "the first level has drift zones";
-    return *zones.front();
-  }
+  Skid_Draw& Zone() { return FirstInShownLevel<Skid_Draw>("the first level has drift zones"); }
   bool SmokeOn() {
     for (const auto& p : movement().smokeScooterParticles)
       if (p && p->isPlaying()) return true;

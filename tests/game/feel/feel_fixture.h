@@ -3,6 +3,8 @@
 // sound the game starts kept so that a test can ask for it, and a few ways into the shown level.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "../game_scene_fixture.h"
 
 #include <functional>
@@ -41,6 +43,14 @@ class FeelTest : public GameSceneTest {
     for (const auto& level : gm().fuelLevels)
       if (level && level->activeInHierarchy()) return level->template GetComponentsInChildren<T>(true);
     return {};
+  }
+  // The first T of the shown level. None is a failure of the test, not a crash of the whole suite:
+  // gtest reports the exception as this test's failure and goes on with the next one.
+  template <class T>
+  T& FirstInShownLevel(const char* why) {
+    auto found = InShownLevel<T>();
+    if (found.empty()) throw std::runtime_error(why);
+    return *found.front();
   }
   dt::Collider& PlayerCollider() { return *player().collisionDetector->GetComponent<dt::Collider>(); }
 
