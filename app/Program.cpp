@@ -245,17 +245,29 @@ bool Program::PaintWindow(bool mayKeep) {
 #endif
 }
 
-bool Program::SaveWindowScreenshot() {
-  screenshotTaken_ = true;
+// The picture now in the current GL target goes to the screenshot file; false when it cannot.
+bool Program::WriteScreenshot() {
 #ifdef DT_APP_RENDER
-  if (painter_ && painter_->ready() && gfx::SaveScreenshotPng(options_.screenshotPath)) {
+  if (gfx::SaveScreenshotPng(options_.screenshotPath)) {
     std::printf("screenshot written to %s\n", options_.screenshotPath.c_str());
     return true;
   }
 #endif
+  return false;
+}
+
+bool Program::ScreenshotFailed() {
   Debug::LogError("cannot write the screenshot " + options_.screenshotPath);
   screenshotFailed_ = true;
   return false;
+}
+
+bool Program::SaveWindowScreenshot() {
+  screenshotTaken_ = true;
+#ifdef DT_APP_RENDER
+  if (painter_ && painter_->ready() && WriteScreenshot()) return true;
+#endif
+  return ScreenshotFailed();
 }
 
 bool Program::SaveHeadlessScreenshot() {
@@ -271,15 +283,10 @@ bool Program::SaveHeadlessScreenshot() {
   WorldPainter painter;
   if (painter.Initialize(ContentDir())) {
     painter.Paint(engine_->world(), context->width(), context->height());
-    if (gfx::SaveScreenshotPng(options_.screenshotPath)) {
-      std::printf("screenshot written to %s\n", options_.screenshotPath.c_str());
-      return true;
-    }
+    if (WriteScreenshot()) return true;
   }
 #endif
-  Debug::LogError("cannot write the screenshot " + options_.screenshotPath);
-  screenshotFailed_ = true;
-  return false;
+  return ScreenshotFailed();
 }
 
 int Program::Finish() {

@@ -61,11 +61,13 @@ class Program {
  private:
   bool RunDone() const;
   void ApplyPause(bool paused);
-  bool PaintWindow(bool mayKeep = false);
+  bool PaintWindow(bool mayKeep = false);  // true when it painted
   bool Idle() const;
-  double FrameInterval() const;  // true when it painted
+  double FrameInterval() const;
   bool SaveHeadlessScreenshot();
   bool SaveWindowScreenshot();
+  bool WriteScreenshot();
+  bool ScreenshotFailed();  // logs it and marks the run failed; false
 
   struct WindowDeleter {
     void operator()(GlfwWindow* window) const;
