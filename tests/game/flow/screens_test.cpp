@@ -49,7 +49,9 @@ TEST_F(FlowTest, PauseOffersTheSwitchesAndHomeLeavesTheLevelWithoutAnAd) {
   EXPECT_EQ(Time::timeScale(), 1.0f) << "the home screen is not frozen";
   EXPECT_NE(gm().gameStatus, GameStaus::Gameplay);
   EXPECT_FALSE(PlayerPrefs::HasKey(SavedKeys::ResumeOrder)) << "the level was left: the order is not started again";
-  if (house_ads::AdNetwork* net = house_ads::AdNetwork::instance) EXPECT_FALSE(net->IsShowingFullscreen());
+  if (house_ads::AdNetwork* net = house_ads::AdNetwork::instance) {
+    EXPECT_FALSE(net->IsShowingFullscreen());
+  }
 }
 
 TEST_F(FlowTest, TheSettingsPanelHoldsTheSwitchesAndThePrivacyPolicy) {
