@@ -309,12 +309,9 @@ struct Controllers {
   CoinSystem* coins;
 };
 
-Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content::Settings& settings) {
-  UiBuilder ui(world);
-  Canvas* canvas = ui.AddCanvas("Canvas");
+// The driving HUD: the touch pad, pause, the counters and the level's messages (drawn below the menus).
+GameObject* BuildHud(UiBuilder& ui, GameManger& gm, Canvas* canvas, const content::Settings& settings) {
   GameManger* g = &gm;
-
-  // Gameplay HUD (drawn below the menus).
   GameObject* gameplay = &ui.AddEmpty(canvas, "GameplayPanel")->gameObject();
   gm.gameplayPanel = Hidden(gameplay);
   // The touch pad: a band the player can see, brighter while a finger holds it.
@@ -366,7 +363,12 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   gm.commentTextDisplay->resizeTextMaxSize = font::kBody;
   for (const auto& e : settings.comments.emoji) gm.emoji.push_back(assets::Picture(e, SpriteShape::Circle));
 
-  // Home screen.
+  return gameplay;
+}
+
+GameObject* BuildHome(UiBuilder& ui, GameManger& gm, const Controllers& ctl, Canvas* canvas,
+                      const content::Settings& settings) {
+  GameManger* g = &gm;
   GameObject* menu = &ui.AddEmpty(canvas, "MenuPanel")->gameObject();
   gm.menuPanel = menu;
   Button* play = Btn(ui, menu, "PlayButton", UiRect::At(anchor::Bottom, {0, 220}, {520, 170}), "PLAY");
@@ -414,14 +416,12 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   });
   gm.hideAtTutotial = {&shop->gameObject()};
 
-  // The order board opens over the home screen. It also comes back during a level, when the home
-  // screen is hidden: it sits on the canvas itself, drawn over the HUD and the home screen and under
-  // every other panel, and leaves the home screen's top and bottom rows (coins, settings, shop) free.
-  GameObject* board = &ui.AddImage(canvas, "OrderBoard", UiRect::Fill(40, 400, 40, 540), nullptr, kPanel)->gameObject();
-  Label(ui, board, "Title", UiRect::TopBand(120, 160), "ORDERS", {font::kSubtitle});
-  gm.tutorialFadeImage = Hidden(&ui.AddPanel(canvas, "TutorialFade", kDim)->gameObject());
+  return menu;
+}
 
-  // Loading, exit, win, fail, pause and rate-us panels (the day summary is the day builder's).
+// Loading and exit (the day summary is the day builder's).
+void BuildLoadingAndExit(UiBuilder& ui, GameManger& gm, Canvas* canvas) {
+  GameManger* g = &gm;
   GameObject* loading = &ui.AddPanel(canvas, "LoadingPanel", kNight)->gameObject();
   gm.loadingPanel = loading;
   Label(ui, loading, "Title", UiRect::At(anchor::Center, {0, 200}, {900, 160}), "DELIVERY TOWN", {font::kCountdown});
@@ -434,7 +434,11 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
        [g] { g->ExitContoller(GameManger::kExitQuit); });
   Bind(Btn(ui, exit, "NoButton", UiRect::At(anchor::Center, {200, -50}, {300, 150}), "NO"), g,
        [g] { g->ExitContoller(GameManger::kExitToggle); });
+}
 
+// The end of a level (win, crash with the revive offer) and the pause; returns the win panel.
+GameObject* BuildLevelPanels(UiBuilder& ui, GameManger& gm, Canvas* canvas) {
+  GameManger* g = &gm;
   GameObject* win = &ui.AddPanel(canvas, "LevelWinPanel", kPanel)->gameObject();
   gm.levelWinPanel = Hidden(win);
   Label(ui, win, "Title", UiRect::TopBand(160, 300), "LEVEL COMPLETED", {font::kTitle});
@@ -467,8 +471,13 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
     SceneManager::LoadSceneAsync("Game");
   });
   SoundSwitches(ui, pause, -520);
+  return win;
+}
 
-  // Settings, from the home screen: sound, vibration and the privacy policy.
+// Settings, from the home screen, and the rate-us question.
+void BuildSettingsAndRateUs(UiBuilder& ui, GameManger& gm, Canvas* canvas) {
+  GameManger* g = &gm;
+  // Settings: sound, vibration and the privacy policy.
   GameObject* settingsPanel = &ui.AddPanel(canvas, "SettingsPanel", kPanel)->gameObject();
   Hidden(settingsPanel);
   Label(ui, settingsPanel, "Title", UiRect::TopBand(160, 300), "SETTINGS", {font::kTitle});
@@ -490,6 +499,76 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
   Bind(Btn(ui, rate, "LaterButton", UiRect::At(anchor::Center, {0, -260}, {520, 160}), "LATER"), g, [rateHandle] {
     if (rateHandle) rateHandle->SetActive(false);
   });
+}
+
+void BuildCoins(UiBuilder& ui, CoinSystem* coins, Canvas* canvas, GameObject* menu, GameObject* gameplay, GameObject* win) {
+  // Coins: the balance on the home screen and in the HUD, the level's earnings on the win screen,
+  // the cash flash, and the two rewarded-ad bonuses.
+  // The balance: a gold coin and the amount on a dark pill, readable over any street.
+  auto counter = [&](GameObject* parent) {
+    Image* pill = ui.AddImage(parent, "Coins", UiRect::At(anchor::Top, {0, -40}, {360, 110}),
+                              Sprite::FromShape("coin_pill", SpriteShape::RoundedRectangle, Vector2(360, 110), 0.5f), kPanel);
+    pill->raycastTarget = false;
+    Image* icon = ui.AddImage(pill, "Icon", UiRect::At(anchor::Left, {14, 0}, {84, 84}),
+                              assets::Picture("coin", SpriteShape::Circle), kWhite);
+    icon->raycastTarget = false;
+    icon->preserveAspect = true;
+    return Label(ui, pill, "Amount", UiRect::Fill(110, 0, 20, 0), "0", {font::kStrong});
+  };
+  coins->coinText.emplace_back(counter(menu));
+  coins->coinText.emplace_back(counter(gameplay));
+  coins->totalEarningText.emplace_back(
+      Label(ui, win, "Earnings", UiRect::At(anchor::Center, {0, 200}, {700, 120}), "0", {font::kHeadline}));
+  GameObject* cash = &ui.AddImage(canvas, "CashAnimation", UiRect::At(anchor::Top, {0, -170}, {220, 220}),
+                                  assets::Picture("cash", SpriteShape::Circle), kGold)
+                          ->gameObject();
+  coins->cashAnimate = Hidden(cash);
+  Button* freeCoins = Btn(ui, menu, "FreeCoinsButton", UiRect::At(anchor::TopRight, {-40, -380}, {150, 150}),
+                          "+" + std::to_string(coins->rewardCoinAmount));
+  Bind(freeCoins, coins, [coins] { coins->rewardcoin(); });
+  AddAdBadge(ui, *freeCoins);
+  Button* triple = Btn(ui, win, "TripleEarningsButton", UiRect::At(anchor::Center, {0, 0}, {520, 160}), "x3 COINS");
+  Bind(triple, coins, [coins] { coins->DoubleEarningReward(); });
+  AddAdBadge(ui, *triple);
+  auto* bonus = win->AddComponent<EarningsBonus>();
+  bonus->button = &triple->gameObject();
+  bonus->coins = coins;
+}
+
+void BuildObjectiveBox(UiBuilder& ui, const Controllers& ctl, Canvas* canvas) {
+  // The tutorial's objective, just above the touch pad: below the first card at home, over the
+  // pad's edge while driving. It sits over the fade and never catches a tap meant for the controls.
+  Image* box = ui.AddImage(canvas, "ObjectiveBox", UiRect::At(anchor::Bottom, {0, 760}, {900, 150}), nullptr, kPanel);
+  box->raycastTarget = false;
+  ctl.tutorial->objectiveText = Label(ui, box, "Text", UiRect::Fill(), "", {font::kEmphasis});
+  ctl.tutorial->objectiveBox = Hidden(&box->gameObject());
+}
+
+void BuildLevelStartGuard(UiBuilder& ui, GameManger& gm) {
+  // Over every screen but the ads, for the second between a start and the road: the home screen's
+  // controls are on their way out then, and a tap on one (the garage, the daily reward) would open
+  // its screen over the level that is starting.
+  Canvas* guardCanvas = ui.AddCanvas("LevelStartGuardCanvas", 50);
+  Image* guard = ui.AddImage(guardCanvas, "LevelStartGuard", UiRect::Fill(), nullptr, kClear);
+  gm.levelStartGuard = Hidden(&guard->gameObject());
+}
+
+Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const content::Settings& settings) {
+  UiBuilder ui(world);
+  Canvas* canvas = ui.AddCanvas("Canvas");
+
+  GameObject* gameplay = BuildHud(ui, gm, canvas, settings);
+  GameObject* menu = BuildHome(ui, gm, ctl, canvas, settings);
+  // The order board opens over the home screen. It also comes back during a level, when the home
+  // screen is hidden: it sits on the canvas itself, drawn over the HUD and the home screen and under
+  // every other panel, and leaves the home screen's top and bottom rows (coins, settings, shop) free.
+  GameObject* board = &ui.AddImage(canvas, "OrderBoard", UiRect::Fill(40, 400, 40, 540), nullptr, kPanel)->gameObject();
+  Label(ui, board, "Title", UiRect::TopBand(120, 160), "ORDERS", {font::kSubtitle});
+  gm.tutorialFadeImage = Hidden(&ui.AddPanel(canvas, "TutorialFade", kDim)->gameObject());
+
+  BuildLoadingAndExit(ui, gm, canvas);
+  GameObject* win = BuildLevelPanels(ui, gm, canvas);
+  BuildSettingsAndRateUs(ui, gm, canvas);
 
   // Notices and the shop's message holder.
   gm.carNeedMaintenanceObj = health_scene::BuildMaintenanceNotice(ui, canvas);
@@ -504,63 +583,16 @@ Canvas* BuildUi(World& world, GameManger& gm, const Controllers& ctl, const cont
     ctl.shop->restrictedButtonDisplay = Label(ui, holder, "Text", UiRect::Fill(), "");
     holder->SetActive(false);
   }
-  {
-    // Coins: the balance on the home screen and in the HUD, the level's earnings on the win screen,
-    // the cash flash, and the two rewarded-ad bonuses.
-    CoinSystem* coins = ctl.coins;
-    // The balance: a gold coin and the amount on a dark pill, readable over any street.
-    auto counter = [&](GameObject* parent) {
-      Image* pill = ui.AddImage(parent, "Coins", UiRect::At(anchor::Top, {0, -40}, {360, 110}),
-                                Sprite::FromShape("coin_pill", SpriteShape::RoundedRectangle, Vector2(360, 110), 0.5f), kPanel);
-      pill->raycastTarget = false;
-      Image* icon = ui.AddImage(pill, "Icon", UiRect::At(anchor::Left, {14, 0}, {84, 84}),
-                                assets::Picture("coin", SpriteShape::Circle), kWhite);
-      icon->raycastTarget = false;
-      icon->preserveAspect = true;
-      return Label(ui, pill, "Amount", UiRect::Fill(110, 0, 20, 0), "0", {font::kStrong});
-    };
-    coins->coinText.emplace_back(counter(menu));
-    coins->coinText.emplace_back(counter(gameplay));
-    coins->totalEarningText.emplace_back(
-        Label(ui, win, "Earnings", UiRect::At(anchor::Center, {0, 200}, {700, 120}), "0", {font::kHeadline}));
-    GameObject* cash = &ui.AddImage(canvas, "CashAnimation", UiRect::At(anchor::Top, {0, -170}, {220, 220}),
-                                    assets::Picture("cash", SpriteShape::Circle), kGold)
-                            ->gameObject();
-    coins->cashAnimate = Hidden(cash);
-    Button* freeCoins = Btn(ui, menu, "FreeCoinsButton", UiRect::At(anchor::TopRight, {-40, -380}, {150, 150}),
-                            "+" + std::to_string(coins->rewardCoinAmount));
-    Bind(freeCoins, coins, [coins] { coins->rewardcoin(); });
-    AddAdBadge(ui, *freeCoins);
-    Button* triple = Btn(ui, win, "TripleEarningsButton", UiRect::At(anchor::Center, {0, 0}, {520, 160}), "x3 COINS");
-    Bind(triple, coins, [coins] { coins->DoubleEarningReward(); });
-    AddAdBadge(ui, *triple);
-    auto* bonus = win->AddComponent<EarningsBonus>();
-    bonus->button = &triple->gameObject();
-    bonus->coins = coins;
-  }
+  BuildCoins(ui, ctl.coins, canvas, menu, gameplay, win);
   if (Transform* t = menu->transform().Find("PrivacyButton"))
     if (Transform* panel = canvas->transform().Find("SettingsPanel")) {
       Handle<GameObject> open(&panel->gameObject());
-      Bind(t->gameObject().GetComponent<Button>(), g, [open] {
+      Bind(t->gameObject().GetComponent<Button>(), &gm, [open] {
         if (open) open->SetActive(true);
       });
     }
-  {
-    // The tutorial's objective, just above the touch pad: below the first card at home, over the
-    // pad's edge while driving. It sits over the fade and never catches a tap meant for the controls.
-    Image* box = ui.AddImage(canvas, "ObjectiveBox", UiRect::At(anchor::Bottom, {0, 760}, {900, 150}), nullptr, kPanel);
-    box->raycastTarget = false;
-    ctl.tutorial->objectiveText = Label(ui, box, "Text", UiRect::Fill(), "", {font::kEmphasis});
-    ctl.tutorial->objectiveBox = Hidden(&box->gameObject());
-  }
-  {
-    // Over every screen but the ads, for the second between a start and the road: the home screen's
-    // controls are on their way out then, and a tap on one (the garage, the daily reward) would open
-    // its screen over the level that is starting.
-    Canvas* guardCanvas = ui.AddCanvas("LevelStartGuardCanvas", 50);
-    Image* guard = ui.AddImage(guardCanvas, "LevelStartGuard", UiRect::Fill(), nullptr, kClear);
-    gm.levelStartGuard = Hidden(&guard->gameObject());
-  }
+  BuildObjectiveBox(ui, ctl, canvas);
+  BuildLevelStartGuard(ui, gm);
   return canvas;
 }
 
