@@ -68,12 +68,7 @@ struct Game {
   std::string error;
 
   explicit Game(int level) {
-    HarnessOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    h = std::make_unique<Harness>(options);
-    h->RegisterScene("Game", BuildGameScene);
-    h->LoadScene("Game");
+    h = bench::BootGame(kWidth, kHeight);
     bench::SeedReturningPlayer(level);
     h->Step();
     // Built again on the saved state above, as after a win.

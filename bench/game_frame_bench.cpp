@@ -47,12 +47,7 @@ struct Game {
       error = "the painter did not start";
       return;
     }
-    HarnessOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    h = std::make_unique<Harness>(options);
-    h->RegisterScene("Game", BuildGameScene);
-    h->LoadScene("Game");
+    h = bench::BootGame(kWidth, kHeight);
     // A returning player on level 4 with the cab: no first-run panels, a delivery level.
     bench::SeedReturningPlayer(3);
     h->Step();
