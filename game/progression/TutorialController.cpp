@@ -138,10 +138,18 @@ dt::Routine TutorialController::GuidController(int CaseNo, float _time, bool fla
       break;
     case 4: {
       if (CheckGuidStatus()) co_return;
+      // A call that comes meanwhile (the card taken, the board made again) has the last word.
+      const int call = ++takeOrderCalls_;
       All_hand_Off();
       SetShown(HandAt(1), false);
       DisplayObject(Instruction(1), false);
       co_await dt::WaitForSecondsRealtime(_time);
+      // The fade and "Tap ACCEPT" wait for the popups of the first start (the privacy question, the
+      // name, the welcome): shown under the privacy popup, the hint read as if it meant that popup's
+      // own ACCEPT.
+      auto popupsGone = [] { return !GameManger::instance || GameManger::instance->popups.Empty(); };
+      if (flag && !popupsGone()) co_await dt::WaitUntil(popupsGone);
+      if (call != takeOrderCalls_) co_return;
       GameManger* gm = GameManger::instance;
       dt::GameObject* fade = gm ? gm->tutorialFadeImage.Get() : nullptr;
       SetShown(fade, flag);

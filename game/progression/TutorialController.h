@@ -98,4 +98,6 @@ class TutorialController : public dt::Component {
   std::string Instruction(size_t i) const;
   static OrderButton* FirstCard();
   static void SetShown(dt::GameObject* go, bool on);
+  // Counts the take-order guidance's calls, so a call still waiting for the popups gives way to a later one.
+  int takeOrderCalls_ = 0;
 };

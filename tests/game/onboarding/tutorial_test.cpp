@@ -159,3 +159,26 @@ TEST_F(OnboardingTest, LevelTwoHomePointsAtTheShopUntilItIsOpened) {
   h().Tap(*gm().carShopButton);
   EXPECT_FALSE(gm().shopButtonHand->activeSelf());
 }
+
+// The board's "Tap ACCEPT" waits for the popups of a first start: under the privacy question it read
+// as if it meant that popup's own ACCEPT. A later call (the card taken meanwhile) has the last word.
+TEST_F(OnboardingTest, TakeOrderPromptWaitsForThePopupsAndGivesWayToALaterCall) {
+  for (bool takenMeanwhile : {false, true}) {
+    SCOPED_TRACE(takenMeanwhile ? "card taken while the popup was up" : "popup closed");
+    Boot(NamedReturningPlayer);
+    tutorial().StartCoroutine(tutorial().GuidController(4, 0, false));  // the board's own prompt, taken
+    h().Step(3);
+    ASSERT_FALSE(Shown(tutorial().ATD_message));
+    GameObject* popup = gm().rateUsPanel;
+    gm().popups.Open(popup);
+    tutorial().StartCoroutine(tutorial().GuidController(4, 0, true));
+    h().Step(3);
+    EXPECT_FALSE(Shown(tutorial().ATD_message)) << "not under a popup";
+    EXPECT_FALSE(Shown(gm().tutorialFadeImage));
+    if (takenMeanwhile) tutorial().StartCoroutine(tutorial().GuidController(4, 0, false));
+    gm().popups.Close(popup);
+    h().Step(3);
+    EXPECT_EQ(Shown(tutorial().ATD_message), !takenMeanwhile);
+    EXPECT_EQ(Shown(gm().tutorialFadeImage), !takenMeanwhile);
+  }
+}
