@@ -33,10 +33,9 @@ InputField* EventSystem::focusedInputField() const { return focused_.Get(); }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) const {
   std::vector<RaycastResult> hits;
-  auto items = ui::ScreenSpaceDrawOrder(world_);
+  auto items = ui::ScreenSpaceHitsAt(world_, p);
+  hits.reserve(items.size());
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
-    if (!it->screenRect().Contains(p)) continue;
     RaycastResult hit;
     hit.gameObject = it->gameObject;
     hit.graphic = it->graphic;

@@ -19,6 +19,7 @@ namespace {
 struct Walker {
   std::vector<UiDrawItem>& out;
   Canvas* root;
+  const Vector2* hitPoint = nullptr;  // set: keep only the raycast targets under this screen point
   int nextIndex = 0;
 
   void Walk(GameObject& go, const layout::Node& parentNode, const CanvasGroup::State& parentGroup,
@@ -51,32 +52,32 @@ struct Walker {
       item.sortingCanvas = sorting;
       item.sortingOrder = sorting->sortingOrder;
       item.drawIndex = nextIndex++;
+      // A hit test needs the same walk (layout, groups, nesting) but not the items it cannot hit:
+      // filtering here rather than afterwards spares the copies and the sort of the whole screen.
+      if (hitPoint && !(g->raycastTarget && item.blocksRaycasts && item.screenRect().Contains(*hitPoint))) continue;
       out.push_back(item);
     }
     for (Transform* child : go.transform().children()) Walk(child->gameObject(), node, group, sorting, false);
   }
 };
-}  // namespace
 
-std::vector<UiDrawItem> CollectCanvas(const Canvas& rootCanvas) {
-  std::vector<UiDrawItem> out;
+void Collect(const Canvas& rootCanvas, const Vector2* hitPoint, std::vector<UiDrawItem>& out) {
   Canvas* root = const_cast<Canvas*>(&rootCanvas);
   GameObject& go = root->gameObject();
   // Groups above the canvas object still fade and switch it.
   Transform* parent = go.transform().parent();
   CanvasGroup::State above = parent ? CanvasGroup::Evaluate(parent->gameObject()) : CanvasGroup::State{};
-  Walker w{out, root};
+  Walker w{out, root, hitPoint};
   w.Walk(go, layout::Node{}, above, root, true);
-  return out;
 }
 
-std::vector<UiDrawItem> ScreenSpaceDrawOrder(const World& world) {
+std::vector<UiDrawItem> ScreenSpace(const World& world, const Vector2* hitPoint) {
   std::vector<UiDrawItem> all;
   for (Canvas* c : Canvas::RootCanvases(world)) {
     if (c->renderMode != RenderMode::ScreenSpaceOverlay) continue;
-    auto items = CollectCanvas(*c);
-    all.insert(all.end(), items.begin(), items.end());
+    Collect(*c, hitPoint, all);
   }
+  // Stable, so filtering before the sort keeps the order filtering after it would give.
   std::stable_sort(all.begin(), all.end(), [](const UiDrawItem& a, const UiDrawItem& b) {
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
     uint64_t ca = a.sortingCanvas->creationOrder(), cb = b.sortingCanvas->creationOrder();
@@ -84,5 +85,18 @@ std::vector<UiDrawItem> ScreenSpaceDrawOrder(const World& world) {
     return false;  // same canvas: keep the walk's order (drawIndex restarts per root)
   });
   return all;
+}
+}  // namespace
+
+std::vector<UiDrawItem> CollectCanvas(const Canvas& rootCanvas) {
+  std::vector<UiDrawItem> out;
+  Collect(rootCanvas, nullptr, out);
+  return out;
+}
+
+std::vector<UiDrawItem> ScreenSpaceDrawOrder(const World& world) { return ScreenSpace(world, nullptr); }
+
+std::vector<UiDrawItem> ScreenSpaceHitsAt(const World& world, Vector2 screenPoint) {
+  return ScreenSpace(world, &screenPoint);
 }
 }  // namespace dt::ui

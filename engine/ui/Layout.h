@@ -34,5 +34,8 @@ std::vector<UiDrawItem> CollectCanvas(const Canvas& root);
 // Every screen-space root canvas of the world, back to front: ascending sortingOrder, then
 // canvas creation order, then draw index.
 std::vector<UiDrawItem> ScreenSpaceDrawOrder(const World& world);
+// The items of ScreenSpaceDrawOrder that a hit test at the point (screen pixels) finds, in the same
+// order: raycast-target graphics whose rect holds the point and that no CanvasGroup hides from rays.
+std::vector<UiDrawItem> ScreenSpaceHitsAt(const World& world, Vector2 screenPoint);
 }  // namespace ui
 }  // namespace dt
