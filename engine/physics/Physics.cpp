@@ -38,6 +38,8 @@ bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
   Vector3 dir = direction / len;
   bool triggers = HitsTriggers(q);
   World* world = World::Current();
+  // Nothing below writes a transform, so colliders sharing parents check them once per ray.
+  Transform::ReadOnlyStretch readOnly;
   for (Collider* c : physics::LiveColliders()) {
     GameObject& go = c->gameObject();
     if (world && &go.world() != world) continue;

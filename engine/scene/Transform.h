@@ -80,6 +80,20 @@ class Transform {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   bool IsChildOf(const Transform& other) const;  // true for itself too
 
+  // Engine side: while one is alive the caller promises that no transform is written (a query such as
+  // a ray cast reading many objects), so each transform's cache is checked against its parents once and
+  // then read as it is: shared ancestors are not walked again for every child. Nested ones join the outer.
+  class ReadOnlyStretch {
+   public:
+    ReadOnlyStretch();
+    ~ReadOnlyStretch();
+    ReadOnlyStretch(const ReadOnlyStretch&) = delete;
+    ReadOnlyStretch& operator=(const ReadOnlyStretch&) = delete;
+
+   private:
+    bool outer_;
+  };
+
  private:
   friend class World;
   struct Cache {
@@ -98,6 +112,7 @@ class Transform {
 
   GameObject* owner_;
   mutable Cache cache_;
+  mutable uint64_t checkedIn_ = 0;  // the read-only stretch in which cache_ was last checked
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };

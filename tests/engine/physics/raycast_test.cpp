@@ -118,6 +118,22 @@ TEST_F(Rays, TurnedAndMovedCollidersAreSeenWhereTheyAreNow) {
   EXPECT_NEAR(hit.distance, 5.0f, 1e-4);
 }
 
+TEST_F(Rays, ParentMovedBetweenRaysMovesEveryChildItCarries) {
+  // Children sharing a parent: the parent is checked once within a ray, never carried over to the next.
+  GameObject* parent = Object("parent", {0, 5, 0});
+  for (float z : {4.0f, 8.0f}) AddBox(Object("child", {0, 5, z}, &parent->transform()), {1, 1, 1}, false);
+  auto hits = Physics::RaycastAll({0, 5, 0}, forward);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_NEAR(hits[0].distance, 3.5f, 1e-4);
+  parent->transform().localPosition = Vector3(0, 5, 1);  // a plain field write: no setter is told
+  hits = Physics::RaycastAll({0, 5, 0}, forward);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_NEAR(hits[0].distance, 4.5f, 1e-4);
+  EXPECT_NEAR(hits[1].distance, 8.5f, 1e-4);
+  parent->transform().localPosition = Vector3(0, 9, 0);  // lifted off the ray
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, forward));
+}
+
 TEST_F(Rays, UnusableRaysHitNothing) {
   EXPECT_FALSE(Physics::Raycast(origin, Vector3(0)));
   EXPECT_FALSE(Physics::Raycast(origin, Vector3(NAN, 0, 1)));
