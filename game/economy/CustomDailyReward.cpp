@@ -45,27 +45,27 @@ void CustomDailyReward::UpdateUI() {
   ShowButton(claim2Btn, claimedb2, !claimed2);
 }
 
+bool CustomDailyReward::ClaimOnce(std::string_view claimedKey, const DailyReawardData& entry, int vehicle,
+                                  const char* whose) {
+  if (dt::PlayerPrefs::GetInt(claimedKey) == 1) {
+    dt::Debug::LogWarning(std::string("Daily reward: ") + whose + " reward was already claimed");
+    return false;
+  }
+  if (!Claim(entry, vehicle)) return false;
+  dt::PlayerPrefs::SetInt(claimedKey, 1);
+  dt::PlayerPrefs::Save();  // the reward and its flag, in one save
+  return true;
+}
+
 void CustomDailyReward::ClaimCurrentReward() {
   if (data.empty()) return;
-  if (dt::PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton1) == 1) {
-    dt::Debug::LogWarning("Daily reward: today's reward was already claimed");
-    return;
-  }
-  if (!Claim(Today(), vehicleIndexButton1)) return;
-  dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton1, 1);
-  dt::PlayerPrefs::Save();  // the reward and its flag, in one save
-  ShowButton(claim1Btn, claimedb1, false);
+  if (ClaimOnce(SavedKeys::HasClaimedTodayButton1, Today(), vehicleIndexButton1, "today's"))
+    ShowButton(claim1Btn, claimedb1, false);
 }
 
 void CustomDailyReward::ClaimNextReward() {
   if (data.empty()) return;
-  if (dt::PlayerPrefs::GetInt(SavedKeys::HasClaimedTodayButton2) == 1) {
-    dt::Debug::LogWarning("Daily reward: the next day's reward was already claimed");
-    return;
-  }
-  if (!Claim(Tomorrow(), vehicleIndexButton2)) return;
-  dt::PlayerPrefs::SetInt(SavedKeys::HasClaimedTodayButton2, 1);
-  dt::PlayerPrefs::Save();  // the reward and its flag, in one save
+  if (!ClaimOnce(SavedKeys::HasClaimedTodayButton2, Tomorrow(), vehicleIndexButton2, "the next day's")) return;
   ShowButton(claim2Btn, claimedb2, false);
   GameManger::instance->Retry();
 }

@@ -7,6 +7,7 @@
 // run are coins. One per scene, reached through `instance`; it sits on the panel and loads the
 // first time the panel shows.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -80,5 +81,8 @@ class CustomDailyReward : public dt::Component {
 
   // Hands the reward over; false when it could not be (the claim is then not marked as taken).
   bool Claim(const DailyReawardData& entry, int vehicle);
+  // Claims a reward of the board once: refused (with a warning) when its saved flag is already set;
+  // the reward and the flag are saved together. True when it was claimed.
+  bool ClaimOnce(std::string_view claimedKey, const DailyReawardData& entry, int vehicle, const char* whose);
   static void ShowButton(dt::Handle<dt::Button>& button, dt::Handle<dt::GameObject>& claimed, bool clickable);
 };
