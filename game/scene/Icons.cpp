@@ -94,9 +94,6 @@ Sdf Union(std::vector<Sdf> parts) {
 Sdf Intersect(Sdf a, Sdf b) {
   return [=](Vector2 p) { return std::max(a(p), b(p)); };
 }
-Sdf Subtract(Sdf a, Sdf b) {
-  return [=](Vector2 p) { return std::max(a(p), -b(p)); };
-}
 Sdf Stroke(Sdf a, float halfWidth) {
   return [=](Vector2 p) { return std::fabs(a(p)) - halfWidth; };
 }

@@ -72,5 +72,5 @@ TEST(ScreenMeter, CatchesSmallControlsAndFaintLabelsAndLeavesOutWhatIsCovered) {
                                                   {"Canvas/GreySmall", false},
                                                   {"Canvas/GreyLarge", true}}));
   for (const auto& l : screen.labels)
-    if (l.path == "Canvas/Clear") EXPECT_GT(l.contrast, 12) << "white on the dark panel";
+    if (l.path == "Canvas/Clear") { EXPECT_GT(l.contrast, 12) << "white on the dark panel"; }
 }

@@ -326,8 +326,8 @@ TEST_F(UiTest, ShapesCoverTheirShareOfTheRect) {
     q.cornerRadius = c.radius;
     q.outline = c.outline;
     EXPECT_NEAR(Coverage(q), c.expect, 0.02f) << c.name;
-    if (c.empty.x >= 0) EXPECT_LT(At(c.empty.x, c.empty.y).r, 10) << c.name << " is hollow there";
-    if (c.lit.x >= 0) EXPECT_GT(At(c.lit.x, c.lit.y).r, 200) << c.name;
+    if (c.empty.x >= 0) { EXPECT_LT(At(c.empty.x, c.empty.y).r, 10) << c.name << " is hollow there"; }
+    if (c.lit.x >= 0) { EXPECT_GT(At(c.lit.x, c.lit.y).r, 200) << c.name; }
   }
 }
 

@@ -178,7 +178,7 @@ TEST_F(GiftTest, TheGiftOpensOneTapPastTheLimitAndThenIgnoresTaps) {
     EXPECT_TRUE(Shown(gift.fillStarParent)) << "the stars stay up to the last tap";
     if (tap <= int(gift.fillImage.size())) {
       EXPECT_TRUE(Shown(gift.fillImage[size_t(tap - 1)])) << "tap " << tap << " fills its star";
-      if (tap < int(gift.fillImage.size())) EXPECT_FALSE(gift.fillImage[size_t(tap)]->activeSelf());
+      if (tap < int(gift.fillImage.size())) { EXPECT_FALSE(gift.fillImage[size_t(tap)]->activeSelf()); }
       EXPECT_FALSE(gift.questionMarkImage[size_t(tap - 1)]->activeSelf());
     }
   }

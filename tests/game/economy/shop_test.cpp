@@ -107,7 +107,7 @@ TEST_F(ShopTest, BuyingTakesExactlyThePriceOrNothing) {
     EXPECT_TRUE(On(shop().vehicleCostIcon));
     h().Tap(*shop().globalBuyButton);
     EXPECT_EQ(Shown(shop().shopObjective), !c.bought);
-    if (!c.bought) EXPECT_EQ(shop().shopObjDisplay->text, "<color=#FF0000>NOT ENOUGH COINS</color>") << "BUY says why not";
+    if (!c.bought) { EXPECT_EQ(shop().shopObjDisplay->text, "<color=#FF0000>NOT ENOUGH COINS</color>") << "BUY says why not"; }
     EXPECT_EQ(Coins(), c.bought ? 0 : price - c.short_);
     EXPECT_EQ(Pref(SavedKeys::UnlockCar(blue)), c.bought ? 1 : 0);
     EXPECT_EQ(On(button(blue).lockButton), !c.bought);

@@ -115,8 +115,8 @@ TEST(Icons, OutsideTheDiscIsTransparentAndEdgesAreSmooth) {
       float dx = (x + 0.5f) / 128 - 0.5f, dy = (y + 0.5f) / 128 - 0.5f;
       float r = std::sqrt(dx * dx + dy * dy);
       float a = s->PixelAt(x, y).a;
-      if (r > 0.48f + 1.0f / 128) EXPECT_EQ(a, 0.0f) << x << "," << y;
-      if (r < 0.48f - 1.0f / 128) EXPECT_EQ(a, 1.0f) << x << "," << y;
+      if (r > 0.48f + 1.0f / 128) { EXPECT_EQ(a, 0.0f) << x << "," << y; }
+      if (r < 0.48f - 1.0f / 128) { EXPECT_EQ(a, 1.0f) << x << "," << y; }
       partial += a > 0.05f && a < 0.95f;
     }
   EXPECT_GT(partial, 50);  // anti-aliased rim, not a stair-stepped one

@@ -139,7 +139,7 @@ TEST_P(RidePickUpTest, CustomerWalksToTheRightDoorBoardsAndTheVehicleIsReleasedO
   EXPECT_EQ(player().isPlayerWait, Player::Waiting);
   EXPECT_TRUE(pc.pickPointAnimator->GetBool("isReach"));
   EXPECT_TRUE(pc.animator->GetBool("walk"));
-  if (c.pickDropAnimator) EXPECT_TRUE(model->pickDropAnimator->GetBool("Pick"));
+  if (c.pickDropAnimator) { EXPECT_TRUE(model->pickDropAnimator->GetBool("Pick")); }
 
   // The walk: from the stop, 5 units per second of game time, straight at the door.
   Vector3 last = pc.PickToStop->transform().position();
@@ -151,7 +151,7 @@ TEST_P(RidePickUpTest, CustomerWalksToTheRightDoorBoardsAndTheVehicleIsReleasedO
     h().Step();
     ++frames;
     Vector3 now = pc.passengerModel->transform().position();
-    if (pc.isMove) EXPECT_NEAR(glm::length(now - last), 5 * kFrame, 1e-3) << "frame " << frames;
+    if (pc.isMove) { EXPECT_NEAR(glm::length(now - last), 5 * kFrame, 1e-3) << "frame " << frames; }
     last = now;
   }
   double walked = Now();
@@ -170,7 +170,7 @@ TEST_P(RidePickUpTest, CustomerWalksToTheRightDoorBoardsAndTheVehicleIsReleasedO
   EXPECT_NEAR(released - vanished, c.release, kFrame + 1e-6);
   EXPECT_TRUE(pc.isDropPoint);
   EXPECT_TRUE(gm().gameplayHandPoint->activeSelf());
-  if (c.pickDropAnimator) EXPECT_TRUE(model->pickDropAnimator->GetBool("Drop"));
+  if (c.pickDropAnimator) { EXPECT_TRUE(model->pickDropAnimator->GetBool("Drop")); }
   EXPECT_LT(glm::length(gm().playerModel->transform().position() - parked), 1e-4f) << "held until released";
 
   // The guide line runs from the vehicle along the route to the drop-off.
@@ -261,7 +261,7 @@ TEST_F(DeliveryTest, RideLevelOfTwoPassengersFromTheBoardToTheWinScreen) {
     EXPECT_NEAR(free - arrived, 5.0, kFrame + 1e-6);
     EXPECT_EQ(player().isPlayerWait, Player::None);
     EXPECT_FALSE(pc.dropPosition->activeSelf());
-    if (k == 1) EXPECT_FALSE(gm().touchpad->gameObject().activeSelf()) << "the level is over";
+    if (k == 1) { EXPECT_FALSE(gm().touchpad->gameObject().activeSelf()) << "the level is over"; }
 
     int stars = RatingIn(log);
     EXPECT_GE(stars, 3);
