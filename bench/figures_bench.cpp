@@ -6,7 +6,8 @@
 //                       the paint
 //   step_us             one game frame (no painting) on the densest level while driving
 //   step_growth         the same with two more levels switched on beside it: time ratio and object ratio
-//   driving_frame_ms    painting one 720x1280 driving frame (the table sets LP_NUM_THREADS=2)
+//   driving_frame_ms    painting one 720x1280 frame of the same level driven after taking an order
+//                       (the table sets LP_NUM_THREADS=2)
 // Times are medians of repeated samples; the machine is shared, so the table compares ratios.
 // Run: build/release/bench/bench_figures
 #include <algorithm>
@@ -26,10 +27,13 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/EglOffscreenContext.h"
 #include "engine/render/Gl.h"
+#include "engine/render/Screenshot.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
+#include "game/orders/OrderButton.h"
+#include "game/orders/OrderMassageHandler.h"
 #include "game/scene/GameScene.h"
 
 namespace {
@@ -88,6 +92,36 @@ struct Game {
     return true;
   }
 
+  // What a player (and the bot) does once the board is up: tap ACCEPT on the first free order,
+  // then keep the finger on the pad.
+  bool AcceptOrder() {
+    GameManger* gm = GameManger::instance;
+    const OrderButton* card = FreeCard();
+    if (!card) return Fail("no free order on the board");
+    h->Release();
+    h->Step();
+    h->Tap(*card->normalAcceptBtn);
+    h->StepSeconds(1);
+    if (FreeCard()) return Fail("the board is still up after accepting an order");
+    if (gm->touchpad) h->PressAt(Harness::CenterOf(gm->touchpad->gameObject()));
+    h->StepSeconds(3);
+    if (gm->gameStatus != GameStaus::Gameplay) return Fail("the level stopped driving after the order");
+    return true;
+  }
+
+  // The first order card with a free accept button on the board, as the bot finds it.
+  static const OrderButton* FreeCard() {
+    const OrderMassageHandler* board = OrderMassageHandler::instance;
+    if (!board) return nullptr;
+    const OrderButton* card = nullptr;
+    for (const auto& copy : board->instantiatedOrder)
+      if (const GameObject* go = copy.Get(); go && go->activeInHierarchy())
+        for (const OrderButton* c : go->GetComponents<OrderButton>())
+          if (c->normalAcceptBtn && c->normalAcceptBtn->activeInHierarchy() && (!card || c->btnID < card->btnID))
+            card = c;
+    return card;
+  }
+
   bool Fail(const char* why) {
     error = why;
     return false;
@@ -118,6 +152,15 @@ void EmitError(const char* name, const std::string& why) {
   std::fflush(g_out);
 }
 
+// With DT_BENCH_PICTURES=<dir>, the last painted frame of a figure goes to <dir>/<name>.png, to see
+// what was measured and to compare pictures before and after a change to the renderer.
+void SavePicture(const char* name) {
+  const char* dir = std::getenv("DT_BENCH_PICTURES");
+  if (!dir || !*dir) return;
+  gfx::WritePngRgba(std::string(dir) + "/" + name + ".png", kWidth, kHeight,
+                    gfx::ReadPixelsRgba(0, 0, kWidth, kHeight));
+}
+
 void CountAll(const Transform& t, int& n) {
   ++n;
   for (const Transform* c : t.children()) CountAll(*c, n);
@@ -137,7 +180,7 @@ int main(int argc, char** argv) {
   bool canPaint = gl && painter.Initialize(ContentDir());
   if (!canPaint) std::fprintf(stderr, "bench_figures: no offscreen painting (%s)\n", why.c_str());
 
-  // --- the densest level: the step, its growth, the driving frame
+  // --- the densest level: the step and its growth
   {
     Game g(kDensestLevel);
     if (!g.Drive()) {
@@ -150,20 +193,6 @@ int main(int argc, char** argv) {
       char extra[96];
       std::snprintf(extra, sizeof extra, ",\"objects\":%d,\"colliders\":%d", objects, colliders);
       Emit("step_us", step * 1e6, extra);
-
-      if (canPaint) {
-        std::vector<double> paints;
-        painter.Paint(w, kWidth, kHeight);  // warm-up: glyph bakes, buffer growth
-        glFinish();
-        for (int i = 0; i < 15; ++i) {
-          g.h->Step();
-          auto t0 = Clock::now();
-          painter.Paint(w, kWidth, kHeight);
-          glFinish();
-          paints.push_back(Seconds(t0, Clock::now()));
-        }
-        Emit("driving_frame_ms", Median(paints) * 1e3);
-      }
 
       // Two more levels switched on beside the one driven: about three times the active objects.
       GameManger* gm = GameManger::instance;
@@ -201,6 +230,30 @@ int main(int argc, char** argv) {
       std::snprintf(extra, sizeof extra, ",\"objects\":%d,\"colliders\":%d,\"objectRatio\":%.4g", bigObjects,
                     bigColliders, double(bigObjects) / objects);
       Emit("step_growth", growth, extra);
+    }
+  }
+
+  // --- the densest level: the driving frame, on its own game so that the step figures above keep
+  // their state. A player takes an order from the board before driving, and the board goes; the
+  // frame painted is the road with the driving controls over it, as a player sees it.
+  if (canPaint) {
+    Game g(kDensestLevel);
+    if (!g.Drive() || !g.AcceptOrder()) {
+      EmitError("driving_frame_ms", g.error);
+    } else {
+      World& w = g.h->world();
+      std::vector<double> paints;
+      painter.Paint(w, kWidth, kHeight);  // warm-up: glyph bakes, buffer growth
+      glFinish();
+      for (int i = 0; i < 15; ++i) {
+        g.h->Step();
+        auto t0 = Clock::now();
+        painter.Paint(w, kWidth, kHeight);
+        glFinish();
+        paints.push_back(Seconds(t0, Clock::now()));
+      }
+      Emit("driving_frame_ms", Median(paints) * 1e3);
+      SavePicture("driving");
     }
   }
 
