@@ -12,8 +12,11 @@
 //   OnDestroy   when destroyed (end of frame), if Awake ran.
 // Trigger and collision callbacks go to every effectively enabled component of both objects.
 // OnApplicationPause(true/false) goes to every effectively enabled component.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/tasks/Routine.h"
@@ -23,6 +26,18 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+namespace detail {
+// A dense number per concrete component class, given out on first use.
+int NextComponentClass();
+template <class T>
+int ComponentClassOf() {
+  static const int index = NextComponentClass();
+  return index;
+}
+template <class T>
+struct ComponentIs;
+}  // namespace detail
 
 class Component : public Object {
  public:
@@ -67,7 +82,10 @@ class Component : public Object {
  private:
   friend class World;
   friend class GameObject;
+  template <class T>
+  friend struct detail::ComponentIs;
   GameObject* owner_ = nullptr;
+  int class_ = -1;  // detail::ComponentClassOf of the concrete class, set when attached
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -76,4 +94,35 @@ class Component : public Object {
   bool awakeQueued_ = false;
   bool destroyPending_ = false;
 };
+
+namespace detail {
+// Whether a component is a T. Lookups by type run over every component of every object a search
+// passes (the UI walk asks each node for four types each frame), and a dynamic_cast that fails
+// compares type names as strings. Whether the cast succeeds depends on the concrete class alone, so
+// the answer is remembered per class: an index into a byte table after the first time. The engine
+// runs the world on one thread, so the tables need no lock.
+template <class T>
+struct ComponentIs {
+  static T* Cast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      size_t k = static_cast<size_t>(c->class_);
+      if (k < known.size() && known[k]) return known[k] > 0 ? static_cast<T*>(c) : nullptr;
+      return Learn(c);
+    } else {
+      return dynamic_cast<T*>(c);
+    }
+  }
+
+ private:
+  static T* Learn(Component* c) {
+    T* t = dynamic_cast<T*>(c);
+    if (c->class_ < 0) return t;  // not attached through AddComponent: nothing to key on
+    size_t k = static_cast<size_t>(c->class_);
+    if (known.size() <= k) known.resize(k + 1, 0);
+    known[k] = t ? 1 : -1;
+    return t;
+  }
+  static inline std::vector<int8_t> known;  // by class: 0 not asked yet, 1 is a T, -1 is not
+};
+}  // namespace detail
 }  // namespace dt

@@ -19,6 +19,13 @@ void GameObject::SetActive(bool active) {
 namespace {
 uint64_t g_hierarchyStamp = 1;
 }
+namespace detail {
+int NextComponentClass() {
+  static int next = 0;
+  return next++;
+}
+}  // namespace detail
+
 uint64_t HierarchyStamp() { return g_hierarchyStamp; }
 void BumpHierarchyStamp() { ++g_hierarchyStamp; }
 

@@ -44,6 +44,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    c->class_ = detail::ComponentClassOf<T>();
     Attach(std::move(c));
     return raw;
   }
@@ -51,7 +52,7 @@ class GameObject final : public Object {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyPending_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentIs<T>::Cast(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -59,7 +60,7 @@ class GameObject final : public Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyPending_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentIs<T>::Cast(c.get())) out.push_back(t);
     return out;
   }
   // Depth first, this object first; inactive objects are skipped unless includeInactive.
