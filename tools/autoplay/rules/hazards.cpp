@@ -79,53 +79,94 @@ bool Watch(const Hurdle& hurdle, Mover& out) {
   return true;
 }
 
+// Half the diagonal of a footprint: no part of it is farther from its centre.
+float Circumradius(const Footprint& f) { return std::sqrt(f.halfWidth * f.halfWidth + f.halfLength * f.halfLength); }
+
+// The times of the ticks through the horizon, summed in float steps as they always were.
+const std::vector<float> kTicks = [] {
+  std::vector<float> t;
+  for (float at = 0; at <= kHorizon; at += kTick) t.push_back(at);
+  return t;
+}();
+
+constexpr float kMargin = 0.1f;  // metres added to every reach bound, far above any float error
+
 // The vehicle's footprints along the horizon, one per tick: it either keeps going at `speed` or rolls
-// on for the coast and stands. Made once a frame and checked against every hurdle.
-std::vector<Footprint> VehiclePath(const SplineContainer& route, float distance, float speed, bool keepGoing,
-                                   const Footprint& vehicle) {
-  std::vector<Footprint> path;
-  const float length = route.Length();
-  float last = -1;
-  for (float t = 0; t <= kHorizon; t += kTick) {
-    const float travelled = speed * (keepGoing ? t : std::min(t, kCoast));
-    const float at = std::min(distance + travelled, length);
-    if (at == last) {  // standing (or at the end of the route): the same place again
-      path.push_back(path.back());
-      continue;
-    }
-    last = at;
-    Vector3 position, tangent;
-    route.PoseAtDistance(at, position, tangent);
-    Footprint v = vehicle;
-    v.center = Flat(position);
-    v.forward = Heading(tangent);
-    path.push_back(v);
+// on for the coast and stands. A footprint is placed on the route only when a hurdle could touch it
+// there; placing one is most of the rule's work. Kept from frame to frame while the vehicle stands
+// (the same route, place and speed give the same footprints).
+class VehiclePath {
+ public:
+  // Whether this path was made for these inputs; if not, it forgets its footprints.
+  void Use(ObjectId route, const Spline& world, float distance, float speed, bool keepGoing, const Footprint& vehicle) {
+    const bool same = route == route_ && &world == world_ && world.revision() == revision_ && distance == distance_ &&
+                      speed == speed_ && keepGoing == keepGoing_ && vehicle.halfWidth == vehicle_.halfWidth &&
+                      vehicle.halfLength == vehicle_.halfLength;
+    world_ = &world;
+    if (same) return;
+    route_ = route;
+    revision_ = world.revision();
+    distance_ = distance;
+    speed_ = speed;
+    keepGoing_ = keepGoing;
+    vehicle_ = vehicle;
+    placed_.assign(kTicks.size(), false);
+    footprints_.resize(kTicks.size());
   }
-  return path;
-}
+  size_t size() const { return placed_.size(); }
+  // How far along the route the vehicle has come at tick i: its centre is no farther than this from
+  // where it is now (the route is never shorter than the straight line).
+  float Travelled(size_t i) const {
+    const float t = kTicks[i];
+    return speed_ * (keepGoing_ ? t : std::min(t, kCoast));
+  }
+  const Footprint& At(size_t i) {
+    if (!placed_[i]) {
+      const float at = std::min(distance_ + Travelled(i), world_->Length());
+      Vector3 position, tangent;
+      world_->PoseAtDistance(at, position, tangent);
+      Footprint v = vehicle_;
+      v.center = Flat(position);
+      v.forward = Heading(tangent);
+      footprints_[i] = v;
+      placed_[i] = true;
+    }
+    return footprints_[i];
+  }
+
+ private:
+  ObjectId route_;
+  const Spline* world_ = nullptr;
+  uint64_t revision_ = 0;
+  float distance_ = 0, speed_ = 0;
+  bool keepGoing_ = false;
+  Footprint vehicle_;
+  std::vector<bool> placed_;
+  std::vector<Footprint> footprints_;
+};
 
 // The first moment within the horizon at which the vehicle on its path and a hurdle would touch.
-float FirstTouch(const std::vector<Footprint>& path, const Mover& hurdle) {
+// A tick where the hurdle is farther from the vehicle's place now than the vehicle can have come,
+// plus both footprints' circumradii, cannot touch: its footprint is not placed.
+float FirstTouch(VehiclePath& path, const Vector2& vehicleNow, float vehicleRadius, const Mover& hurdle) {
+  const float room = vehicleRadius + Circumradius(hurdle.now) + kMargin;
   float t = 0;
-  for (const Footprint& v : path) {
+  for (size_t i = 0; i < path.size(); ++i) {
     Footprint h = hurdle.now;
     h.center += hurdle.velocity * t;
-    if (Overlap(v, h)) return t;
+    const Vector2 gap = h.center - vehicleNow;
+    const float reach = std::abs(path.Travelled(i)) + room;
+    if (glm::dot(gap, gap) <= reach * reach && Overlap(path.At(i), h)) return t;
     t += kTick;
   }
   return kNever;
 }
 
-// Half the diagonal of a footprint: no part of it is farther from its centre.
-float Circumradius(const Footprint& f) { return std::sqrt(f.halfWidth * f.halfWidth + f.halfLength * f.halfLength); }
-
 // Whether a hurdle is too far away to touch the vehicle within the horizon, whatever either does:
-// the vehicle's centre stays within its speed times the horizon of its place on the route now (the
-// route is never shorter than the straight line), the hurdle's within its own. Such a hurdle gives
-// no touch on either path, so the paths need not be made for it.
+// the vehicle's centre stays within its speed times the horizon of its place on the route now, the
+// hurdle's within its own. Such a hurdle gives no touch on either path.
 bool OutOfReach(const Vector2& vehicleNow, float vehicleSpeed, const Footprint& vehicle, const Mover& hurdle) {
   constexpr float kLongest = kHorizon + kTick;  // the last tick of a path, with room for float steps
-  constexpr float kMargin = 0.1f;
   const float reach = (std::abs(vehicleSpeed) + glm::length(hurdle.velocity)) * kLongest + Circumradius(vehicle) +
                       Circumradius(hurdle.now) + kMargin;
   return glm::length(hurdle.now.center - vehicleNow) > reach;
@@ -147,26 +188,25 @@ bot::RegisterRule watchTheRoad(45, "hazards", [](bot::BotActions&) {
 
   float go = kNever, stop = kNever;
   const Hurdle* danger = nullptr;
-  std::vector<Footprint> going, standing;  // made at the first hurdle within reach
-  bool placed = false;
+  static VehiclePath going, standing;
+  const Spline* world = nullptr;  // the route in world space, made at the first hurdle watched
   Vector2 vehicleNow(0, 0);
   for (const auto& handle : gm->trafficHurdle) {
     Mover hurdle;
     if (!handle || !Watch(*handle, hurdle)) continue;
-    if (!placed) {
+    if (!world) {
+      world = &route->WorldSpline();
       Vector3 position, tangent;
-      route->PoseAtDistance(std::min(drive.distance, route->Length()), position, tangent);
+      world->PoseAtDistance(std::min(drive.distance, world->Length()), position, tangent);
       vehicleNow = Flat(position);
-      placed = true;
+      going.Use(route->objectId(), *world, drive.distance, drive.MaxSpeed, true, vehicle);
+      standing.Use(route->objectId(), *world, drive.distance, drive.MaxSpeed, false, vehicle);
     }
     if (OutOfReach(vehicleNow, drive.MaxSpeed, vehicle, hurdle)) continue;
-    if (going.empty()) {
-      going = VehiclePath(*route, drive.distance, drive.MaxSpeed, true, vehicle);
-      standing = VehiclePath(*route, drive.distance, drive.MaxSpeed, false, vehicle);
-    }
-    const float touch = FirstTouch(going, hurdle);
+    const float radius = Circumradius(vehicle);
+    const float touch = FirstTouch(going, vehicleNow, radius, hurdle);
     if (touch < go) go = touch, danger = handle.Get();
-    stop = std::min(stop, FirstTouch(standing, hurdle));
+    stop = std::min(stop, FirstTouch(standing, vehicleNow, radius, hurdle));
   }
   // Holding would end in a touch, and standing puts it off longer: wait. When standing cannot
   // escape either (it is already too late to stop short), driving on is the better bet.
