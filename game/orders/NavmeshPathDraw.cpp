@@ -24,14 +24,39 @@ void NavmeshPathDraw::Rebuild() {
   Vector3 to = destination->transform().position();
   points.push_back(from + lifted);
   SplineContainer* route = animator ? animator->Container() : nullptr;
-  if (route && route->Length() > 0 && spacing > 0) {
+  const Spline* world = route ? &route->WorldSpline() : nullptr;
+  if (world && world->Length() > 0 && spacing > 0) {
+    // The route's places are the same from frame to frame while the route and the destination
+    // stay: the search for the destination and the points on the road are remembered.
+    const bool sameRoute = route->objectId() == onRoute_.route && world == onRoute_.world &&
+                           world->revision() == onRoute_.revision;
+    if (!sameRoute) {
+      onRoute_ = RouteCache{};
+      onRoute_.route = route->objectId();
+      onRoute_.world = world;
+      onRoute_.revision = world->revision();
+    }
+    if (!onRoute_.endKnown || to != onRoute_.to) {
+      onRoute_.to = to;
+      onRoute_.end = world->NearestDistance(to);
+      onRoute_.endKnown = true;
+    }
+    const float end = onRoute_.end;
     float start = animator->distance;
-    float end = route->NearestDistance(to);
     // Only forward along the route: the vehicle cannot turn round. Whole multiples of the spacing
     // keep the points fixed on the road as the vehicle moves.
-    for (float d = (std::floor(start / spacing) + 1) * spacing; d < end; d += spacing)
-      points.push_back(route->PositionAtDistance(d) + lifted);
-    if (end > start) points.push_back(route->PositionAtDistance(end) + lifted);
+    std::vector<std::pair<float, Vector3>> placed;
+    size_t known = 0;  // onRoute_.placed is ascending in distance, as the walk below
+    auto at = [&](float d) {
+      while (known < onRoute_.placed.size() && onRoute_.placed[known].first < d) ++known;
+      Vector3 p = known < onRoute_.placed.size() && onRoute_.placed[known].first == d ? onRoute_.placed[known].second
+                                                                                      : world->PositionAtDistance(d);
+      placed.emplace_back(d, p);
+      return p + lifted;
+    };
+    for (float d = (std::floor(start / spacing) + 1) * spacing; d < end; d += spacing) points.push_back(at(d));
+    if (end > start) points.push_back(at(end));
+    onRoute_.placed = std::move(placed);
   }
   points.push_back(to + lifted);
 }

@@ -8,6 +8,7 @@
 //
 // Route points sit on whole multiples of `spacing` along the route, so the chevrons stay put on the
 // road while the vehicle drives over them, and the strip's mesh is rebuilt only when a point changes.
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -45,6 +46,17 @@ class NavmeshPathDraw : public dt::Component {
  private:
   void Draw();
 
+  // What the last Rebuild found on the route: valid while the route's world-space spline is the same.
+  struct RouteCache {
+    dt::ObjectId route;
+    const dt::Spline* world = nullptr;
+    uint64_t revision = 0;
+    bool endKnown = false;
+    dt::Vector3 to{0};
+    float end = 0;                                      // the route's distance nearest `to`
+    std::vector<std::pair<float, dt::Vector3>> placed;  // distance along the route, point there
+  };
+  RouteCache onRoute_;
   dt::Handle<dt::GameObject> strip_;
   std::vector<dt::Vector3> drawn_;  // the points the strip's mesh was built from
 };

@@ -4,6 +4,7 @@
 
 #include "engine/fx/MeshRenderer.h"
 #include "engine/spline/SplineAnimate.h"
+#include "engine/spline/SplineContainer.h"
 #include "game/orders/NavmeshPathDraw.h"
 #include "tests/game/feel/feel_fixture.h"
 
@@ -106,6 +107,37 @@ TEST_F(GuideLineTest, TheStripIsRebuiltOnlyWhenItsPointsMoveAndGoesWithTheDestin
   h().Step();
   EXPECT_FALSE(draw.strip()->activeInHierarchy());
   EXPECT_TRUE(draw.points.empty());
+}
+
+// The line keeps what it found on the route from frame to frame: a goal moved along the route, or the
+// route itself moved, must show at once.
+TEST_F(GuideLineTest, TheLineFollowsAMovedDestinationAndAMovedRoute) {
+  Boot();
+  PlayUntilGameplay();
+  NavmeshPathDraw& draw = *player().navmeshPathDraw;
+  SplineAnimate& drive = *movement().spline;
+  SplineContainer& route = *drive.Container();
+  const Vector3 lifted(0, draw.lift, 0);
+  GameObject* goal = h().world().CreateGameObject("Goal");
+  draw.destination = goal;
+  draw.gameObject().SetActive(true);
+  // The last point on the route is the one nearest the goal.
+  auto nearestToGoal = [&] { return draw.points[draw.points.size() - 2]; };
+  for (float ahead : {40.0f, 20.0f, 50.0f}) {
+    goal->transform().SetPosition(route.PositionAtDistance(drive.distance + ahead));
+    h().Step();
+    ASSERT_GE(draw.points.size(), 3u);
+    EXPECT_LT(glm::length(nearestToGoal() - (goal->transform().position() + lifted)), 0.05f) << ahead << " m ahead";
+  }
+
+  const std::vector<Vector3> before = draw.points;
+  const Vector3 shift(3, 0, -2);
+  route.transform().SetPosition(route.transform().position() + shift);
+  goal->transform().SetPosition(goal->transform().position() + shift);
+  h().Step();
+  ASSERT_EQ(draw.points.size(), before.size());
+  for (size_t i = 1; i + 1 < before.size(); ++i)
+    EXPECT_LT(glm::length(draw.points[i] - (before[i] + shift)), 0.05f) << "point " << i << " moved with the route";
 }
 
 }  // namespace
