@@ -305,6 +305,11 @@ struct Renderer::Impl {
   // What the last drawn frame was made of, byte for byte, and a count of changes to the meshes and
   // textures that draws refer to by id.
   std::vector<uint8_t> signature, lastSignature;
+  // Only changes a frame's lists cannot show count: new contents under an id, and a texture gone
+  // (its GL name may come back for another). A mesh id is never given out again and DrawMesh drops
+  // a draw of a mesh that is gone, so making or dropping a mesh shows in the lists when it matters;
+  // a new texture's name is in no earlier list. A town streaming in meshes it does not show yet
+  // (the pedestrians behind the home screen) then does not repaint a still picture.
   uint64_t resourceChanges = 0;
 
   // Keeps one quad for PrepareUi; a screen quad that covers no pixel of the picture is dropped.
@@ -547,7 +552,6 @@ static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
 }
 
 MeshId Renderer::CreateMesh(const MeshData& data) {
-  ++impl_->resourceChanges;
   if (!initialized_) {
     Debug::LogError("Renderer: CreateMesh before Initialize");
     return 0;
@@ -574,7 +578,6 @@ bool Renderer::UpdateMesh(MeshId mesh, const MeshData& data) {
 }
 
 void Renderer::DestroyMesh(MeshId mesh) {
-  ++impl_->resourceChanges;
   auto it = impl_->meshes.find(mesh);
   if (it == impl_->meshes.end() || mesh == impl_->groundMesh) return;
   glDeleteVertexArrays(1, &it->second.vao);
@@ -591,7 +594,6 @@ int Renderer::SubmeshCount(MeshId mesh) const {
 // Textures ----------------------------------------------------------------------------------------
 
 TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bool smooth) {
-  ++impl_->resourceChanges;
   if (!initialized_ || width <= 0 || height <= 0 || !rgba) {
     Debug::LogError(Format("Renderer: CreateTexture refused ({0}x{1}{2})", width, height, rgba ? "" : ", no pixels"));
     return 0;

@@ -140,6 +140,16 @@ TEST_F(SceneRendererTest, AStillPictureIsNotPaintedAgainButAnyChangeIs) {
     EXPECT_TRUE(paint()) << what;
     EXPECT_FALSE(paint()) << "after " << what;
   }
+  // A mesh made for an object out of view (behind the camera), and dropped again once the object
+  // is gone, changes nothing on screen: no repaint, also on the frames that purge the dead mesh.
+  GameObject* behind = world_.CreateGameObject("behind the camera");
+  behind->transform().localPosition = {0, 0, -20};
+  AddMesh(*behind, std::make_shared<const Mesh>(Mesh::Box()), {Material::Create("unseen", {1, 1, 0, 1})});
+  EXPECT_FALSE(paint()) << "a new mesh out of view";
+  Destroy(behind);
+  int repainted = 0;
+  for (int i = 0; i < 150; ++i) repainted += paint();
+  EXPECT_EQ(repainted, 0) << "its mesh dropped";
   // Without the setting every frame is painted, as offscreen pictures need.
   r.skipUnchangedFrames = false;
   EXPECT_TRUE(paint());
