@@ -1,5 +1,7 @@
 #include "app/FramePacer.h"
 
+#include <algorithm>
+
 namespace dt::app {
 
 double FramePacer::BeginFrame(Clock::time_point now, double interval) {
@@ -22,6 +24,26 @@ double FramePacer::BeginFrame(Clock::time_point now, double interval) {
 double FramePacer::SecondsUntilNextFrame(Clock::time_point now) const {
   if (!started_ || now >= next_) return 0;
   return std::chrono::duration<double>(next_ - now).count();
+}
+
+void IdleRate::FrameShown(bool changed) {
+  if (!changed) {
+    checking_ = false;
+    if (++stillFrames_ >= kStillFramesBeforeIdle) idle_ = true;
+    return;
+  }
+  stillFrames_ = 0;
+  if (!idle_) return;
+  if (checking_) {
+    // Two changed pictures in a row: an animation.
+    idle_ = checking_ = false;
+  } else {
+    checking_ = true;
+  }
+}
+
+double IdleRate::Interval(double target) const {
+  return idle_ && !checking_ ? std::max(target, kIdleInterval) : target;
 }
 
 }  // namespace dt::app

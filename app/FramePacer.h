@@ -26,4 +26,28 @@ class FramePacer {
   Clock::time_point last_{}, next_{};
 };
 
+// How often a window steps. While its picture changes, at the target rate; once the picture has
+// stood still for half a second, at a tenth of a second: the game's timers run on real time, so
+// they stay right, and a still menu costs next to nothing. A single changed picture while idle (a
+// label ticking over, a popup appearing) is followed by one frame at the target rate: when that one
+// changes too, something is moving and the full rate is back; when it does not, the window stays
+// idle instead of stepping half a second at the full rate for every tick.
+class IdleRate {
+ public:
+  static constexpr int kStillFramesBeforeIdle = 15;
+  static constexpr double kIdleInterval = 0.1;
+
+  // After each window frame: whether its picture differed from the one on screen.
+  void FrameShown(bool changed);
+  // Stepping slowly; an event (a touch) then starts the next frame at once.
+  bool idle() const { return idle_; }
+  // The interval to the next frame for a target interval.
+  double Interval(double target) const;
+
+ private:
+  int stillFrames_ = 0;  // frames in a row whose picture was the one already shown
+  bool idle_ = false;
+  bool checking_ = false;  // idle, and the last picture changed: the next frame comes at the target rate
+};
+
 }  // namespace dt::app

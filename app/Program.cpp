@@ -171,7 +171,7 @@ bool Program::RunFrame() {
       }
       return true;
     }
-    step = pacer_.BeginFrame(FramePacer::Clock::now(), FrameInterval());
+    step = pacer_.BeginFrame(FramePacer::Clock::now(), idleRate_.Interval(Application::TargetFrameInterval(60)));
   }
 #endif
   if (bot_) bot_->BeforeFrame(*engine_);
@@ -188,7 +188,7 @@ bool Program::RunFrame() {
     if (window_->TakeRepaintRequest()) mustPaint = true;
 #endif
     bool drawn = PaintWindow(!mustPaint);
-    stillFrames_ = drawn ? 0 : stillFrames_ + 1;
+    idleRate_.FrameShown(drawn);
     if (screenshot) SaveWindowScreenshot();
 #ifdef DT_APP_WINDOW
     if (drawn) window_->Present();
@@ -222,18 +222,7 @@ void Program::WaitForNextFrame() {
 #endif
 }
 
-// A window whose picture has not changed for half a second steps at a tenth of a second: the game's
-// timers run on real time, so they stay right, and the first change brings the full rate back
-// (while driving the picture changes every frame, so driving always runs at the target rate).
-constexpr int kStillFramesBeforeIdle = 15;
-constexpr double kIdleInterval = 0.1;
-
-bool Program::Idle() const { return window_ && stillFrames_ >= kStillFramesBeforeIdle; }
-
-double Program::FrameInterval() const {
-  const double target = Application::TargetFrameInterval(60);
-  return Idle() ? std::max(target, kIdleInterval) : target;
-}
+bool Program::Idle() const { return window_ && idleRate_.idle(); }
 
 bool Program::PaintWindow(bool mayKeep) {
 #ifdef DT_APP_WINDOW

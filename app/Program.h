@@ -63,7 +63,6 @@ class Program {
   void ApplyPause(bool paused);
   bool PaintWindow(bool mayKeep = false);  // true when it painted
   bool Idle() const;
-  double FrameInterval() const;
   bool SaveHeadlessScreenshot();
   bool SaveWindowScreenshot();
   bool WriteScreenshot();
@@ -80,7 +79,7 @@ class Program {
   std::unique_ptr<Autoplay> bot_;
   FramePacer pacer_;
   int framesRun_ = 0;
-  int stillFrames_ = 0;  // window frames in a row whose picture was the one already shown
+  IdleRate idleRate_;
   int frameLimit_ = -1;  // -1: none
   bool botDone_ = false;
   bool paused_ = false;
