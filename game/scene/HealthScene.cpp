@@ -43,7 +43,7 @@ bool InHeart(float u, float v, float scale) {
 }
 
 // A white heart: tinted dark it is the empty slot, red it is the point.
-SpritePtr HeartSprite(const char* name, float scale) {
+SpritePtr DrawHeart(const char* name, float scale) {
   constexpr int kSize = 64;
   return Sprite::Draw(name, kSize, kSize, [scale](float u, float v) {
     return Color{1, 1, 1, Coverage(u, v, 1.0f / kSize, [scale](float x, float y) { return InHeart(x, y, scale); })};
@@ -67,6 +67,16 @@ SpritePtr DrawWrench() {
   });
 }
 
+// Drawn once per process: every scene load shows the same two hearts.
+SpritePtr HeartSlot() {
+  static const SpritePtr sprite = DrawHeart("hp_heart_slot", 1.0f);
+  return sprite;
+}
+SpritePtr HeartFill() {
+  static const SpritePtr sprite = DrawHeart("hp_heart_fill", 0.8f);
+  return sprite;
+}
+
 // A white open-end wrench lying corner to corner, drawn once.
 SpritePtr WrenchSprite() {
   static const SpritePtr sprite = DrawWrench();
@@ -75,8 +85,8 @@ SpritePtr WrenchSprite() {
 
 // One health point: a dark heart slot with the red heart ("Fill") over it.
 Prefab HeartPointPrefab() {
-  SpritePtr slot = HeartSprite("hp_heart_slot", 1.0f);
-  SpritePtr fill = HeartSprite("hp_heart_fill", 0.8f);
+  SpritePtr slot = HeartSlot();
+  SpritePtr fill = HeartFill();
   return Prefab("HealthPoint", [slot, fill](GameObject& root) {
     World& world = root.world();
     auto* rt = root.AddComponent<RectTransform>();
@@ -248,7 +258,7 @@ void BuildHomeHealth(UiBuilder& ui, GameManger& gm, GameObject* parent, UiRect r
   Image* chip = ui.AddImage(holder, "HealthChip", UiRect::Fill(),
                             Sprite::FromShape("health_chip", SpriteShape::RoundedRectangle, Vector2(260, 96), 0.4f), kChip);
   chip->raycastTarget = false;
-  Image* heart = ui.AddImage(chip, "Heart", UiRect::At(anchor::Left, {18, 0}, {64, 64}), HeartSprite("hp_heart_fill", 0.8f), kHeart);
+  Image* heart = ui.AddImage(chip, "Heart", UiRect::At(anchor::Left, {18, 0}, {64, 64}), HeartFill(), kHeart);
   heart->raycastTarget = false;
   auto* look = holder->AddComponent<HomeHealth>();
   look->chip = &chip->gameObject();

@@ -458,7 +458,8 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
   const char* tabNames[] = {"SCOOTERS", "CARS", "TRUCKS"};
   Handle<GameObject>* containers[] = {&shop.buyBikeButtonContainer, &shop.buyCarButtonContainer,
                                       &shop.buyTruckButtonContainer};
-  SpritePtr normal = TabSprite("shop_tab", false), highlighted = TabSprite("shop_tab_on", true);
+  // Drawn once per process, as every scene load shows the same tabs.
+  static const SpritePtr normal = TabSprite("shop_tab", false), highlighted = TabSprite("shop_tab_on", true);
   for (int i = 0; i < 3; ++i) {
     Button* tab =
         Btn(ui, lower, std::string("Tab") + tabNames[i],
@@ -517,8 +518,9 @@ void BuildShopScreen(UiBuilder& ui, const SceneContext& ctx, Canvas& canvas, Car
 void BuildGiftBar(UiBuilder& ui, GameManger& gm, CarShop& shop) {
   GameObject* win = gm.levelWinPanel;
   if (!win) return;
-  gm.giftOutlineSprite = GiftSprite("gift_outline", true);
-  gm.giftFillSprite = GiftSprite("gift_fill", false);
+  static const SpritePtr outlineSprite = GiftSprite("gift_outline", true), fillSprite = GiftSprite("gift_fill", false);
+  gm.giftOutlineSprite = outlineSprite;
+  gm.giftFillSprite = fillSprite;
   Image* back = ui.AddImage(win, "GiftBar", UiRect::At(anchor::Bottom, {0, 470}, {800, 240}), nullptr, kPanel);
   Label(ui, back, "Caption", UiRect::TopBand(60, 10), "MYSTERY VEHICLE", {font::kCaption, kButton});
   Image* outline =
