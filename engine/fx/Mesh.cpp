@@ -233,4 +233,22 @@ Mesh WithOneSubmesh(Mesh m, const char* name) {
   return m;
 }
 
+namespace {
+// Weak: a set nobody takes (no renderer, a headless run) keeps nothing alive.
+std::vector<std::weak_ptr<const Mesh>>& Expected() {
+  static std::vector<std::weak_ptr<const Mesh>> expected;
+  return expected;
+}
+}  // namespace
+
+void ExpectMeshes(const std::vector<MeshRef>& meshes) { Expected().assign(meshes.begin(), meshes.end()); }
+
+std::vector<MeshRef> TakeExpectedMeshes() {
+  std::vector<MeshRef> live;
+  for (const auto& weak : Expected())
+    if (MeshRef mesh = weak.lock()) live.push_back(std::move(mesh));
+  Expected().clear();
+  return live;
+}
+
 }  // namespace dt

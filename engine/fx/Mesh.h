@@ -52,6 +52,12 @@ void AddConvexFace(Mesh& m, std::vector<Vector3> corners, const Vector3& inside)
 Mesh WithOneSubmesh(Mesh m, const char* name);
 using MeshRef = std::shared_ptr<const Mesh>;
 
+// Meshes the coming frames are about to show (the next level, made while the win screen is up). A
+// renderer takes them at its next frame and uploads them then, so that the first frame that shows
+// them does not. A later call replaces a set not taken yet; meshes gone meanwhile are skipped.
+void ExpectMeshes(const std::vector<MeshRef>& meshes);
+std::vector<MeshRef> TakeExpectedMeshes();
+
 // Translation * rotation * scale, the order a Transform applies them.
 Matrix4 ComposeTRS(const Vector3& position, const Quaternion& rotation = math::Identity(),
                    const Vector3& scale = Vector3(1));

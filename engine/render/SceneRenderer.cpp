@@ -576,6 +576,8 @@ void SceneRenderer::Render(World& world, int width, int height) {
   }
 
   r.EndFrame();
+  // Meshes the game is about to show go up after this picture, so the frame showing them has them.
+  for (const MeshRef& mesh : TakeExpectedMeshes()) s.MeshFor(mesh);
   if (s.frame % kPurgeEveryFrames == 0) s.Purge();
   s.stats = nullptr;
 }

@@ -122,5 +122,19 @@ TEST(MeshBuilder, RefusesBrokenPartsWithAMessage) {
   EXPECT_TRUE(m.Validate());
 }
 
+// The set a renderer takes is the latest one asked for, without the meshes that died meanwhile, and
+// it is taken once.
+TEST(ExpectedMeshes, TheLatestSetIsTakenOnceWithoutDeadMeshes) {
+  TakeExpectedMeshes();
+  auto kept = std::make_shared<const Mesh>(Mesh::Box());
+  auto dropped = std::make_shared<const Mesh>(Mesh::Box());
+  auto replaced = std::make_shared<const Mesh>(Mesh::Box());
+  ExpectMeshes({replaced});
+  ExpectMeshes({kept, dropped});
+  dropped.reset();
+  EXPECT_EQ(TakeExpectedMeshes(), std::vector<MeshRef>{kept});
+  EXPECT_TRUE(TakeExpectedMeshes().empty());
+}
+
 }  // namespace
 }  // namespace dt
