@@ -354,6 +354,7 @@ Routine GameManger::LevelWin(bool flag, float _stay) {
   CalculatePathDistance(false);
   LevelProgress::instance->SaveProgress();
   Time::SetTimeScale(0);
+  StartCoroutine(PrepareNextLevel());
 
   co_await WaitForSecondsRealtime(3);
 
@@ -478,6 +479,14 @@ void GameManger::BuildSavedLevel() {
   if (list.empty()) return;  // the load says so
   list.Build(size_t(ValidLevelIndex(fuel ? SavedKeys::FuelLevelCounter : SavedKeys::CompleteLevel, list.size(),
                                     fuel ? "fuel level" : "level")));
+}
+
+Routine GameManger::PrepareNextLevel() {
+  co_await NextFrame();
+  const bool fuel = GetKey(SavedKeys::FuelLevel) != 0;
+  const int i = GetKey(fuel ? SavedKeys::FuelLevelCounter : SavedKeys::CompleteLevel);
+  // An index outside the list is left to the load, which reports and repairs it.
+  if (i >= 0) (fuel ? fuelLevels : levels).Prepare(size_t(i));
 }
 
 bool GameManger::RandomLevelController() {

@@ -219,6 +219,9 @@ class GameManger : public dt::Component {
   void ChooseNextLevel();
   // When a day ends: the next fuel level in order, then drawn at random.
   void AdvanceFuelLevel();
+  // While the win screen is up: readies the level the saved keys now name (LevelList::Prepare), a
+  // frame after the screen came up so that the screen's own first frame is not held back.
+  dt::Routine PrepareNextLevel();
 
   // ---- Vehicle health, maintenance and revive. Points live in "VehicleHealth{index}" (absent =
   // full) and stay within 0..maxHealth; every change refreshes the icons, smoke, badge and buttons.

@@ -7,10 +7,15 @@
 
 using namespace dt;
 
-void LevelList::Reset(size_t count, Builder build) {
+void LevelList::Reset(size_t count, Builder build, Preparer prepare) {
   DropAllBut(nullptr);
   levels_.assign(count, {});
   build_ = std::move(build);
+  prepare_ = std::move(prepare);
+}
+
+void LevelList::Prepare(size_t i) const {
+  if (i < levels_.size() && prepare_) prepare_(i);
 }
 
 GameObject* LevelList::Build(size_t i) {

@@ -643,8 +643,13 @@ void BuildGameScene(World& world) {
       return BuildLevel(world, &levelRoot->transform(), list[i], *gm);
     };
   };
-  gm->levels.Reset(c.levels.size(), builderOf(c.levels));
-  gm->fuelLevels.Reset(c.fuelLevels.size(), builderOf(c.fuelLevels));
+  // What a level's first frame would make (its town's meshes, on the GPU too) can be made while the
+  // win screen before it is up.
+  auto preparerOf = [](const std::vector<content::LevelData>& list) {
+    return [&list](size_t i) { town::PrepareTown(list[i]); };
+  };
+  gm->levels.Reset(c.levels.size(), builderOf(c.levels), preparerOf(c.levels));
+  gm->fuelLevels.Reset(c.fuelLevels.size(), builderOf(c.fuelLevels), preparerOf(c.fuelLevels));
   gm->BuildSavedLevel();
 
   GameObject* confetti = world.CreateGameObject("WinParticle");

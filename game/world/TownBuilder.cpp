@@ -565,6 +565,24 @@ std::shared_ptr<const TownMeshes> TownMeshesOf(const TownPlan& plan) {
   return meshes;
 }
 
+void PrepareTown(const content::LevelData& level) {
+  const TownPlan plan = PlanOf(level);
+  const auto meshes = TownMeshesOf(plan);
+  std::vector<MeshRef> shown = {meshes->roads, meshes->water, meshes->railway};
+  shown.insert(shown.end(), meshes->blocks.begin(), meshes->blocks.end());
+  shown.insert(shown.end(), meshes->outskirts.begin(), meshes->outskirts.end());
+  for (size_t i = 0; i < std::min(plan.town.props.size(), kMaxProps); ++i)
+    shown.push_back(PropMesh(plan.town.props[i].model));
+  for (const content::BuildingSpot& spot : plan.buildingSpots)
+    for (const std::string& model : spot.buildings) shown.push_back(BuildingMesh(model));
+  if (plan.fuelStation) shown.push_back(FuelStationMesh());
+  std::erase(shown, nullptr);
+  // Shared models repeat (a town has many trees of a kind): each is listed once.
+  std::sort(shown.begin(), shown.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  ExpectMeshes(shown);
+}
+
 // ---- the scene objects
 
 namespace {

@@ -55,6 +55,10 @@ struct TownMeshes {
 // Cached by plan key (the last few towns are kept).
 std::shared_ptr<const TownMeshes> TownMeshesOf(const TownPlan& plan);
 
+// Makes the town meshes of a level about to be shown (into the cache above) and asks the renderer to
+// upload them and the shared models the town uses, ahead of the level's first frame.
+void PrepareTown(const dt::content::LevelData& level);
+
 // Builds the town of one level in the shown level's coordinates: it appears on first show.
 class TownView : public dt::Component {
  public:

@@ -1,9 +1,11 @@
-// The win sequence: its timeline, the day bookkeeping of its three branches, and leaving the win
-// screen through Retry.
+// The win sequence: its timeline, the day bookkeeping of its three branches, leaving the win
+// screen through Retry, and the level it leads to.
+#include <algorithm>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/fx/MeshRenderer.h"
 #include "flow_fixture.h"
 #include "game/economy/CoinSystem.h"
 #include "game/orders/OrderMassageHandler.h"
@@ -114,18 +116,27 @@ struct DayCase {
   bool summary;
 };
 
-class DayWinTest : public FlowTest, public ::testing::WithParamInterface<DayCase> {};
+class DayFlowTest : public FlowTest {
+ protected:
+  // A returning player on day 1 at level index 4 (progress 7), `dayInner` levels into the day, on a
+  // fuel level or not.
+  static void InTheDay(int fuelLevel, int dayInner) {
+    ReturningPlayer();
+    SetPref(SavedKeys::LevelProgress, 7);
+    SetPref(SavedKeys::CompleteLevel, 4);
+    SetPref(SavedKeys::FuelLevel, fuelLevel);
+    SetPref(SavedKeys::FuelLevelCounter, 0);
+    SetPref(SavedKeys::DayInnerLevel, dayInner);
+    SetPref(SavedKeys::DayCounter, 1);
+  }
+};
+
+class DayWinTest : public DayFlowTest, public ::testing::WithParamInterface<DayCase> {};
 
 TEST_P(DayWinTest, DayBookkeeping) {
   const DayCase& c = GetParam();
   Boot([&] {
-    ReturningPlayer();
-    SetPref(SavedKeys::LevelProgress, 7);
-    SetPref(SavedKeys::CompleteLevel, 4);
-    SetPref(SavedKeys::FuelLevel, c.fuelLevel);
-    SetPref(SavedKeys::FuelLevelCounter, 0);
-    SetPref(SavedKeys::DayInnerLevel, c.dayInner);
-    SetPref(SavedKeys::DayCounter, 1);
+    InTheDay(c.fuelLevel, c.dayInner);
     SetPref(SavedKeys::Coin, 500);
     SetPref(SavedKeys::TotalDayRides, 5);
     SetPref(SavedKeys::TotalDayIncome, 300);
@@ -193,4 +204,81 @@ TEST_F(FlowTest, DayBarGivesTheDayLengthThatEndsTheDay) {
   gm().StartCoroutine(gm().LevelWin(true, 1));
   h().StepSeconds(1.1);
   EXPECT_EQ(Pref(SavedKeys::FuelLevel), 1);
+}
+
+// The win screen readies the level it leads to while it is up; the way on still opens exactly that
+// level (the next delivery, the day's fuel level, the next day's first delivery after the summary),
+// and the level is shown with the town made while the screen was up.
+struct NextCase {
+  const char* name;
+  int fuelLevel, dayInner, checkDay;  // before the win
+  bool fuelNext;
+  size_t nextIndex;
+  bool summary;
+};
+
+class NextLevelTest : public DayFlowTest, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(NextLevelTest, TheWinScreenPreparesTheLevelItOpens) {
+  const NextCase& c = GetParam();
+  Boot([&] {
+    InTheDay(c.fuelLevel, c.dayInner);
+    PastFirstRunScreens();  // no name panel waits behind the day's summary
+  });
+  gm()._checkDay = c.checkDay;
+  StartLevel();
+  TakeExpectedMeshes();  // whatever the level start left
+  gm().StartCoroutine(gm().LevelWin(true, 1));
+  h().StepSeconds(1.1);
+  ASSERT_EQ(Shown(gm().dayCompletePanel), c.summary);
+  std::vector<MeshRef> prepared = TakeExpectedMeshes();
+  ASSERT_FALSE(prepared.empty()) << "nothing was made while the screen was up";
+
+  GameObject* next = c.summary ? &gm().dayCompletePanel->transform().Find("NextDayButton")->gameObject()
+                               : gm().noThanksButton[0].Get();
+  const int loads = h().world().sceneLoadCount();
+  Press(next);
+  h().Step(2);
+  ASSERT_EQ(h().world().sceneLoadCount(), loads + 1);
+  EXPECT_EQ(gm().gameStatus, GameStaus::None);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  const LevelList& shown = c.fuelNext ? gm().fuelLevels : gm().levels;
+  const LevelList& other = c.fuelNext ? gm().levels : gm().fuelLevels;
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(bool(shown[i]), i == c.nextIndex) << "level " << i;
+  for (const auto& level : other) EXPECT_FALSE(level);
+  ASSERT_TRUE(shown[c.nextIndex]);
+  EXPECT_TRUE(shown[c.nextIndex]->activeInHierarchy());
+  Transform* town = shown[c.nextIndex]->transform().Find("Town");
+  ASSERT_TRUE(town);
+  auto filters = town->gameObject().GetComponentsInChildren<MeshFilter>();
+  ASSERT_FALSE(filters.empty());
+  for (const MeshFilter* f : filters)
+    EXPECT_NE(std::find(prepared.begin(), prepared.end(), f->mesh), prepared.end())
+        << f->gameObject().name << " was made again at the load";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WinScreen, NextLevelTest,
+    ::testing::Values(NextCase{"NextDelivery", 0, 0, 4, false, 5, false},
+                      NextCase{"FuelLevelNext", 0, 1, 3, true, 0, false},
+                      NextCase{"NextDayAfterTheSummary", 1, 2, 3, false, 5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A crash's retry plays the same level again, its town the one already made.
+TEST_F(FlowTest, ARetryAfterACrashOpensTheSameLevel) {
+  Boot([] {
+    ReturningPlayer();
+    SetPref(SavedKeys::CompleteLevel, 6);
+  });
+  StartLevel();
+  const MeshRef roads = gm().levels[6]->transform().Find("Town/Roads")->gameObject().GetComponent<MeshFilter>()->mesh;
+  gm().StartCoroutine(gm().GameOver(true));
+  h().StepSeconds(3.2);
+  ASSERT_TRUE(Shown(gm().levelFailPanel));
+  Press(gm().levelFailPanel->transform().Find("FailScreen/RetryButton")->gameObject());
+  h().Step(2);
+  ASSERT_TRUE(gm().levels[6]);
+  EXPECT_TRUE(gm().levels[6]->activeInHierarchy());
+  EXPECT_EQ(Pref(SavedKeys::CompleteLevel), 6);
+  EXPECT_EQ(gm().levels[6]->transform().Find("Town/Roads")->gameObject().GetComponent<MeshFilter>()->mesh, roads);
 }
