@@ -1,9 +1,9 @@
 // The in-process figures of the speed table, one JSON object per line on stdout (bench/table.mjs
 // reads them and prints the table):
-//   next_level_ms       a returning player's "Game" scene reloaded (what the win panel's next button
-//                       asks for): from the request to the first frame of the new level painted
-//                       offscreen at 720x1280 and finished (glFinish); next_level_headless_ms without
-//                       the paint
+//   next_level_ms       a level won and the win screen's next button pressed: from the start of the
+//                       frame that carries out the scene load to the first frame of the new level
+//                       painted offscreen at 720x1280 and finished (glFinish); next_level_headless_ms
+//                       without the paint
 //   step_us             one game frame (no painting) on the densest level while driving
 //   step_growth         the same with two more levels switched on beside it: time ratio and object ratio
 //   driving_frame_ms    painting one 720x1280 frame of the same level driven after taking an order
@@ -30,6 +30,8 @@
 #include "engine/render/Screenshot.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
+#include "game/ads/AdsHandler.h"
+#include "game/economy/VehicleGates.h"
 #include "game/flow/GameManger.h"
 #include "game/flow/SavedKeys.h"
 #include "game/orders/OrderButton.h"
@@ -257,30 +259,82 @@ int main(int argc, char** argv) {
     }
   }
 
-  // --- next level ready: the scene rebuilt for the next level and its first frame shown
+  // --- next level ready: a level driven and won, the win screen up for its seconds, its next button
+  // pressed; from the start of the frame that carries out the load to the new level's first frame
+  // painted. Each sample is a level not shown before in this process, as after a real win.
   {
     Game g(3);
-    std::vector<double> withPaint, headless;
-    for (int i = 0; i < 7; ++i) {
-      PlayerPrefs::SetInt(SavedKeys::CompleteLevel, 3 + i % 2);
+    // No interstitial: one would cover the win screen's button on the next win until closed.
+    if (AdsHandler::Instance) AdsHandler::Instance->pacing.rules.firstInterstitialAfterWins = 1 << 30;
+    std::vector<double> withPaint, headless, clickFrame;
+    std::string error;
+    auto paint = [&] {
+      if (!canPaint) return;
+      painter.Paint(g.h->world(), kWidth, kHeight);
+      glFinish();
+    };
+    for (int i = 0; i < 7 && error.empty(); ++i) {
+      if (!g.Drive()) {
+        error = g.error;
+        break;
+      }
+      GameManger* gm = GameManger::instance;
+      // Early in a day and between two vehicle gifts (the gift truck owned, the bar far from full):
+      // the win screen stays up and leads to a delivery level like this one.
+      PlayerPrefs::SetInt(SavedKeys::DayInnerLevel, 0);
+      PlayerPrefs::SetFloat(SavedKeys::DisplayCarProgress, 0);
+      if (int truck = vehicle_gates::GiftTruck(gm->vehicleModels); truck >= 0)
+        PlayerPrefs::SetInt(SavedKeys::UnlockCar(truck), 1);
+      const int won = PlayerPrefs::GetInt(SavedKeys::CompleteLevel);
+      g.h->Release();
+      gm->StartCoroutine(gm->LevelWin(true, 3));  // what the last drop-off starts
+      // The win screen until its button shows; the window paints every frame, here one in 30.
+      int frame = 0;
+      const bool shown = g.h->StepUntil(
+          [&] {
+            if (++frame % 30 == 0) paint();
+            return !gm->noThanksButton.empty() && gm->noThanksButton[0] &&
+                   gm->noThanksButton[0]->activeInHierarchy();
+          },
+          15);
+      if (!shown || PlayerPrefs::GetInt(SavedKeys::FuelLevel) != 0 ||
+          PlayerPrefs::GetInt(SavedKeys::CompleteLevel) == won) {
+        error = "the win screen did not offer a next delivery level";
+        break;
+      }
+      // Repaired between levels, as a player does before the wear stops the vehicle.
+      PlayerPrefs::SetInt(SavedKeys::VehicleHealth(PlayerPrefs::GetInt(SavedKeys::PlayerCar)), gm->maxHealth);
+      paint();
+      g.h->PressAt(Harness::CenterOf(*gm->noThanksButton[0]));
+      g.h->Step();
+      paint();
+      const int loads = g.h->world().sceneLoadCount();
+      // The release clicks: the button asks for the load, which the next frame carries out.
+      auto c0 = Clock::now();
+      g.h->Release();
+      g.h->Step();
+      paint();
       auto t0 = Clock::now();
-      g.h->world().LoadSceneAsync("Game");
       g.h->Step();
       auto t1 = Clock::now();
-      if (canPaint) {
-        painter.Paint(g.h->world(), kWidth, kHeight);
-        glFinish();
-      }
+      paint();
       auto t2 = Clock::now();
+      if (g.h->world().sceneLoadCount() != loads + 1) {
+        error = "the next button did not load the scene in the frame after its click";
+        break;
+      }
+      clickFrame.push_back(Seconds(c0, t0));
       headless.push_back(Seconds(t0, t1));
       withPaint.push_back(Seconds(t0, t2));
-      g.h->Step(10);
+      g.h->StepSeconds(1);
     }
-    if (!GameManger::instance) {
-      EmitError("next_level_ms", "the scene did not start");
+    if (!error.empty()) {
+      EmitError("next_level_ms", error);
     } else {
       Emit("next_level_headless_ms", Median(headless) * 1e3);
-      if (canPaint) Emit("next_level_ms", Median(withPaint) * 1e3);
+      char extra[64];
+      std::snprintf(extra, sizeof extra, ",\"clickFrameMs\":%.4g", Median(clickFrame) * 1e3);
+      if (canPaint) Emit("next_level_ms", Median(withPaint) * 1e3, extra);
     }
   }
   return 0;
