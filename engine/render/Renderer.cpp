@@ -179,12 +179,40 @@ void PackColor(const Color& c, uint8_t out[4]) {
 }
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// A run of consecutive triangles of a large submesh with its own bounds. A level's merged roads or
+// buildings reach far behind and beside the camera and from the car to the fog: drawn piece by
+// piece, in their own order, the pieces out of view cost no vertex work, and those wholly nearer
+// than the fog's start take the mesh program without fog, whose pixels are the same there.
+struct MeshPiece {
+  int start = 0, count = 0;  // into the index list
+  Vector3 center{0, 0, 0};   // bounding sphere in mesh space
+  float radius = 0;
+};
+constexpr int kPieceTriangles = 256;
+
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<MeshData::Range> submeshes;
+  std::vector<std::vector<MeshPiece>> pieces;  // per submesh; empty: drawn whole
   Vector3 center{0, 0, 0};  // bounding sphere in mesh space, for culling
   float radius = 0;
 };
+
+// Bounds of a run of triangles: the box's centre and the farthest corner from it.
+MeshPiece PieceOf(const std::vector<MeshVertex>& vertices, const std::vector<uint32_t>& indices, int start, int count) {
+  Vector3 lo(1e30f), hi(-1e30f);
+  for (int i = start; i < start + count; ++i) {
+    const float* p = vertices[indices[size_t(i)]].position;
+    lo = glm::min(lo, Vector3(p[0], p[1], p[2]));
+    hi = glm::max(hi, Vector3(p[0], p[1], p[2]));
+  }
+  MeshPiece piece{start, count, (lo + hi) * 0.5f, 0};
+  for (int i = start; i < start + count; ++i) {
+    const float* p = vertices[indices[size_t(i)]].position;
+    piece.radius = std::max(piece.radius, glm::length(Vector3(p[0], p[1], p[2]) - piece.center));
+  }
+  return piece;
+}
 
 struct MeshDraw {
   uint64_t key;  // mesh id, mirrored flag, submesh: instanced runs are consecutive after sorting
@@ -192,6 +220,7 @@ struct MeshDraw {
   Color tint;
   Color emission;  // a: unlit flag
   float depth;     // squared distance to the camera, for transparent sorting
+  float reach;     // distance from the camera to the far side of its bounding sphere
 };
 
 struct UiBatch {
@@ -263,7 +292,8 @@ struct RenderTarget {
 }  // namespace
 
 struct Renderer::Impl {
-  Program mesh, tiledGround, sky, unlit, blur, composite;
+  // meshNearby: the mesh program without fog, for what lies wholly nearer than the fog's start.
+  Program mesh, meshNearby, tiledGround, sky, unlit, blur, composite;
   Program ui[kUiProgramCount];
   std::unordered_map<MeshId, GpuMesh> meshes;
   std::unordered_map<TextureId, GpuTexture> textures;
@@ -287,6 +317,7 @@ struct Renderer::Impl {
   Matrix4 view{1}, projection{1}, viewProjection{1};
   Vector3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
   Vector4 frustum[6];   // planes (normal, distance), inside where dot >= 0
+  float fogFree = 0;    // distance from the camera within which fog adds nothing
   std::vector<MeshDraw> opaque, transparent;
   std::vector<Instance> instances;
   std::vector<UnlitVertex> unlitVertices;
@@ -340,7 +371,11 @@ struct Renderer::Impl {
   void SetUpMeshPrograms(const Lighting& lighting, const GroundStyle& ground);
   void SortMeshDraws();
   int UploadInstances(const Lighting& lighting, const GroundStyle& ground);  // the ground's instance or -1
-  void DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats);
+  // Draws `count` instances of a submesh from the instance buffer, with `program` bound.
+  void DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats, GLuint program);
+  // One draw of a submesh cut into pieces: those in view, each with or without fog.
+  void DrawMeshPieces(const MeshDraw& draw, size_t instance, FrameStats& stats);
+  bool InView(const Vector3& center, float radius) const;
   void DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats);
   void DrawOpaque(int groundInstance, FrameStats& stats);
   void DrawSky(const Lighting& lighting);
@@ -375,17 +410,19 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(3, vaos);
   GLuint tex[] = {s.whiteTexture, s.fontTexture};
   glDeleteTextures(2, tex);
-  for (Program* p : {&s.mesh, &s.tiledGround, &s.sky, &s.unlit, &s.blur, &s.composite}) p->Release();
+  for (Program* p : {&s.mesh, &s.meshNearby, &s.tiledGround, &s.sky, &s.unlit, &s.blur, &s.composite}) p->Release();
   for (Program& p : s.ui) p.Release();
 }
 
 bool Renderer::Initialize(const std::string& contentDir) {
   if (initialized_) return true;
   Impl& s = *impl_;
-  const std::string meshFragment = std::string("#version 300 es\n#define GROUND_TILE 0\n") + shaders::kMeshFragmentBody;
-  const std::string groundFragment = std::string("#version 300 es\n#define GROUND_TILE 1\n") + shaders::kMeshFragmentBody;
-  const bool built = s.mesh.Build(shaders::kMeshVertex, meshFragment.c_str(), "mesh") &&
-                     s.tiledGround.Build(shaders::kMeshVertex, groundFragment.c_str(), "ground") &&
+  auto fragment = [](int tile, int fog) {
+    return Format("#version 300 es\n#define GROUND_TILE {0}\n#define FOG {1}\n", tile, fog) + shaders::kMeshFragmentBody;
+  };
+  const bool built = s.mesh.Build(shaders::kMeshVertex, fragment(0, 1).c_str(), "mesh") &&
+                     s.meshNearby.Build(shaders::kMeshVertex, fragment(0, 0).c_str(), "mesh without fog") &&
+                     s.tiledGround.Build(shaders::kMeshVertex, fragment(1, 1).c_str(), "ground") &&
                      s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
                      s.unlit.Build(shaders::kUnlitVertex, shaders::kUnlitFragment, "unlit") &&
                      BuildUiPrograms(s.ui) &&
@@ -520,9 +557,14 @@ static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
 
   gpu.submeshes = data.submeshes;
   if (gpu.submeshes.empty()) gpu.submeshes.push_back({0, int(indices.size())});
-  for (auto& r : gpu.submeshes) {
+  gpu.pieces.assign(gpu.submeshes.size(), {});
+  for (size_t k = 0; k < gpu.submeshes.size(); ++k) {
+    auto& r = gpu.submeshes[k];
     r.start = std::clamp(r.start, 0, int(indices.size()));
     r.count = std::clamp(r.count, 0, int(indices.size()) - r.start) / 3 * 3;
+    if (r.count <= 2 * kPieceTriangles * 3) continue;
+    for (int at = r.start; at < r.start + r.count; at += kPieceTriangles * 3)
+      gpu.pieces[k].push_back(PieceOf(vertices, indices, at, std::min(kPieceTriangles * 3, r.start + r.count - at)));
   }
 
   if (!gpu.vao) {
@@ -686,7 +728,7 @@ void Renderer::DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Co
   const Vector3 d = p - s.camera.position;
   const float fogOnly = lighting_.fogEnd > lighting_.fogStart ? lighting_.fogEnd : 0;
   bool visible = fogOnly <= 0 || glm::length(d) - radius < fogOnly;
-  for (int i = 0; i < 6 && visible; ++i) visible = glm::dot(Vector3(s.frustum[i]), p) + s.frustum[i].w >= -radius;
+  visible = visible && s.InView(p, radius);
   if (!visible) {
     ++stats_.meshesCulled;
     return;
@@ -694,7 +736,7 @@ void Renderer::DrawMesh(MeshId mesh, int submesh, const Matrix4& model, const Co
   // A mirroring matrix turns the winding round: such draws form their own runs.
   const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
   MeshDraw draw{(uint64_t(mesh) << 17) | (uint64_t(mirrored) << 16) | uint64_t(submesh), model, tint,
-                Color{emission.r, emission.g, emission.b, unlit ? 1.0f : 0.0f}, glm::dot(d, d)};
+                Color{emission.r, emission.g, emission.b, unlit ? 1.0f : 0.0f}, glm::dot(d, d), glm::length(d) + radius};
   (tint.a < 0.999f ? s.transparent : s.opaque).push_back(draw);
 }
 
@@ -989,10 +1031,9 @@ int Renderer::Impl::UploadInstances(const Lighting& l, const GroundStyle& ground
   return groundInstance;
 }
 
-void Renderer::Impl::DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats) {
-  GpuMesh& m = meshes[MeshId(key >> 17)];
-  const MeshData::Range& r = m.submeshes[key & 0xFFFF];
-  if (r.count == 0) return;
+namespace {
+// Binds a mesh's vertices and its instances from `firstInstance` on.
+void BindMeshRun(const GpuMesh& m, uint64_t key, GLuint instanceVbo, size_t firstInstance) {
   glFrontFace((key >> 16) & 1 ? GL_CCW : GL_CW);
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -1001,16 +1042,73 @@ void Renderer::Impl::DrawMeshRun(uint64_t key, size_t firstInstance, size_t coun
     glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + c * 4 * sizeof(float)));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, tint)));
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, emission)));
+}
+}  // namespace
+
+bool Renderer::Impl::InView(const Vector3& center, float radius) const {
+  for (const Vector4& plane : frustum)
+    if (glm::dot(Vector3(plane), center) + plane.w < -radius) return false;
+  return true;
+}
+
+void Renderer::Impl::DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats, GLuint program) {
+  GpuMesh& m = meshes[MeshId(key >> 17)];
+  const MeshData::Range& r = m.submeshes[key & 0xFFFF];
+  if (r.count == 0) return;
+  glUseProgram(program);
+  BindMeshRun(m, key, instanceVbo, firstInstance);
   glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, (void*)(size_t(r.start) * sizeof(uint32_t)),
                           GLsizei(count));
   ++stats.meshBatches;
 }
 
+void Renderer::Impl::DrawMeshPieces(const MeshDraw& draw, size_t instance, FrameStats& stats) {
+  const GpuMesh& m = meshes[MeshId(draw.key >> 17)];
+  const std::vector<MeshPiece>& pieces = m.pieces[draw.key & 0xFFFF];
+  const Matrix4& model = draw.model;
+  const float scale = std::sqrt(std::max({glm::dot(Vector3(model[0]), Vector3(model[0])),
+                                          glm::dot(Vector3(model[1]), Vector3(model[1])),
+                                          glm::dot(Vector3(model[2]), Vector3(model[2]))}));
+  BindMeshRun(m, draw.key, instanceVbo, instance);
+  // Neighbouring pieces of one program go in one call; the triangles keep their order.
+  int start = 0, end = 0;
+  GLuint runProgram = 0;
+  auto flush = [&] {
+    if (end <= start) return;
+    glUseProgram(runProgram);
+    glDrawElementsInstanced(GL_TRIANGLES, end - start, GL_UNSIGNED_INT, (void*)(size_t(start) * sizeof(uint32_t)), 1);
+    ++stats.meshBatches;
+  };
+  for (const MeshPiece& piece : pieces) {
+    const Vector3 center(model * Vector4(piece.center, 1));
+    const float radius = piece.radius * scale;
+    if (!InView(center, radius)) {
+      ++stats.meshPiecesCulled;
+      continue;
+    }
+    const GLuint program = glm::length(center - camera.position) + radius < fogFree ? meshNearby.id : mesh.id;
+    if (program != runProgram || piece.start != end) {
+      flush();
+      start = piece.start;
+      runProgram = program;
+    }
+    end = piece.start + piece.count;
+  }
+  flush();
+}
+
 void Renderer::Impl::DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats) {
   for (size_t i = 0; i < list.size();) {
     size_t j = i + 1;
-    while (j < list.size() && list[j].key == list[i].key) ++j;
-    DrawMeshRun(list[i].key, offset + i, j - i, stats);
+    float reach = list[i].reach;
+    while (j < list.size() && list[j].key == list[i].key) reach = std::max(reach, list[j++].reach);
+    const auto gpu = meshes.find(MeshId(list[i].key >> 17));
+    const size_t submesh = list[i].key & 0xFFFF;
+    if (j == i + 1 && gpu != meshes.end() && submesh < gpu->second.pieces.size() &&
+        !gpu->second.pieces[submesh].empty())
+      DrawMeshPieces(list[i], offset + i, stats);
+    else
+      DrawMeshRun(list[i].key, offset + i, j - i, stats, reach < fogFree ? meshNearby.id : mesh.id);
     i = j;
   }
 }
@@ -1018,7 +1116,10 @@ void Renderer::Impl::DrawMeshList(const std::vector<MeshDraw>& list, size_t offs
 void Renderer::Impl::SetUpMeshPrograms(const Lighting& l, const GroundStyle& style) {
   Vector3 toSun = -l.sunDirection;
   toSun = glm::length(toSun) > 1e-6f ? glm::normalize(toSun) : Vector3(0, 1, 0);
-  for (Program* p : {&tiledGround, &mesh}) {
+  // Fog is zero nearer than its start (everywhere when it is off); a margin covers rounding in the
+  // positions the pixels see.
+  fogFree = l.fogEnd > l.fogStart ? l.fogStart - 0.5f : 1e30f;
+  for (Program* p : {&tiledGround, &mesh, &meshNearby}) {
     glUseProgram(p->id);
     glUniformMatrix4fv(p->U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3f(p->U("uToSun"), toSun.x, toSun.y, toSun.z);
@@ -1032,17 +1133,15 @@ void Renderer::Impl::SetUpMeshPrograms(const Lighting& l, const GroundStyle& sty
   }
   glUseProgram(tiledGround.id);
   glUniform1f(tiledGround.U("uTile"), std::max(style.tileSize, 0.0f));
-  glUseProgram(mesh.id);
 }
 
 void Renderer::Impl::DrawOpaque(int groundInstance, FrameStats& stats) {
   DrawMeshList(opaque, 0, stats);
   if (groundInstance < 0) return;
-  glUseProgram(tiledGround.id);
   // Roads and markings lie just above the ground: push the ground back instead of lifting them.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1, 4);
-  DrawMeshRun(uint64_t(groundMesh) << 17, size_t(groundInstance), 1, stats);
+  DrawMeshRun(uint64_t(groundMesh) << 17, size_t(groundInstance), 1, stats, tiledGround.id);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1065,7 +1164,6 @@ void Renderer::Impl::DrawBlended3d(const Lighting& l, FrameStats& stats) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!transparent.empty()) {
-    glUseProgram(mesh.id);
     // Culling matters twice here: the far side of a glass box must not blend in a second time.
     glEnable(GL_CULL_FACE);
     // Transparent runs are only the consecutive equal meshes of the back-to-front order.

@@ -102,6 +102,7 @@ struct FrameStats {
   int meshDraws = 0;       // meshes submitted
   int meshesCulled = 0;    // of those, outside the view or beyond the fog: not drawn
   int meshBatches = 0;     // GL draw calls for the rest
+  int meshPiecesCulled = 0;  // pieces of large meshes outside the view: not drawn
   int uiQuads = 0;         // quads including glyphs, less those outside the picture or without alpha
   int uiQuadsHidden = 0;   // of those, wholly under an opaque quad drawn later: not drawn
   int uiBatches = 0;

@@ -37,8 +37,9 @@ void main() {
 }
 )";
 
-// After "#version 300 es" and GROUND_TILE (0 or 1): only the ground has the checker, so the
-// meshes, most of the picture, do not pay for it on every pixel.
+// After "#version 300 es", GROUND_TILE and FOG (0 or 1): only the ground has the checker, so the
+// meshes, most of the picture, do not pay for it on every pixel; without FOG, for what lies
+// wholly nearer than the fog's start, where it adds nothing (mix with a weight of 0).
 inline constexpr const char* kMeshFragmentBody = R"(
 precision highp float;
 in vec3 vWorld;
@@ -58,8 +59,11 @@ void main() {
     color *= 0.98 + 0.04 * mod(cell.x + cell.y, 2.0);
   }
 #endif
+#if FOG
   float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
-  fragColor = vec4(mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog)), vColor.a);
+  color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
+#endif
+  fragColor = vec4(color, vColor.a);
 }
 )";
 

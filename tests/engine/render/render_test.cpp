@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -166,6 +168,56 @@ TEST_F(SceneTest, MeshesOutsideTheViewOrPastTheFogAreCulled) {
   EXPECT_EQ(renderer_.stats().meshDraws, 4);
   EXPECT_EQ(renderer_.stats().meshesCulled, 3);
   EXPECT_GT(Count(kWidth - 20, kHeight / 2 - 10, kWidth, kHeight / 2 + 10, IsGreen), 50);
+}
+
+// A level's merged meshes run from behind the camera into the fog. Drawn in pieces, they must give
+// the same picture as the same triangles in small meshes drawn whole, in the same order.
+TEST_F(SceneTest, LargeMeshesDrawnInPiecesLookTheSameAsSmallOnes) {
+  // A floor strip of 600 quads along +z from behind the camera to past the fog's end, two colours
+  // in turn, so that a piece drawn from the wrong place or skipped shows.
+  constexpr int kQuads = 600, kQuadsPerSmallMesh = 50;
+  auto strip = [](int first, int count) {
+    MeshData m;
+    for (int q = first; q < first + count; ++q) {
+      const float z0 = -100 + 0.5f * q, z1 = z0 + 0.5f;
+      const Color c = q % 2 ? Color{0.9f, 0.3f, 0.2f, 1} : Color{0.2f, 0.3f, 0.9f, 1};
+      const uint32_t base = uint32_t(m.positions.size());
+      for (const Vector3& p : {Vector3(-2, 0, z0), Vector3(2, 0, z0), Vector3(2, 0, z1), Vector3(-2, 0, z1)}) {
+        m.positions.push_back(p);
+        m.normals.push_back({0, 1, 0});
+        m.colors.push_back(c);
+      }
+      for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) m.indices.push_back(base + i);
+    }
+    return m;
+  };
+  const MeshId whole = renderer_.CreateMesh(strip(0, kQuads));
+  std::vector<MeshId> small;
+  for (int q = 0; q < kQuads; q += kQuadsPerSmallMesh) small.push_back(renderer_.CreateMesh(strip(q, kQuadsPerSmallMesh)));
+  auto frame = [&](const std::vector<MeshId>& meshes, bool fog) {
+    Begin();
+    Lighting l;
+    l.zenithColor = {0, 0, 0, 1};
+    l.horizonColor = {0.5f, 0.5f, 0.5f, 1};
+    l.fogStart = 20;
+    l.fogEnd = fog ? 120 : 20;
+    renderer_.SetLighting(l);
+    CameraView cam;
+    cam.position = {0, 1.5f, 0};
+    renderer_.SetCamera(cam);
+    for (MeshId m : meshes) renderer_.DrawMesh(m, 0, Matrix4(1));
+    End();
+    return pixels_;
+  };
+  const std::vector<uint8_t> inPieces = frame({whole}, true);
+  EXPECT_GT(renderer_.stats().meshPiecesCulled, 0);  // the pieces behind the camera
+  const Rgba nearPixel = At(kWidth / 2, 30), farPixel = At(kWidth / 2, kHeight / 2 - 8);  // about 3 m and 100 m ahead
+  EXPECT_TRUE(frame(small, true) == inPieces);
+  // Fog shows far away and adds nothing near the camera.
+  frame({whole}, false);
+  const Rgba nearUnfogged = At(kWidth / 2, 30), farUnfogged = At(kWidth / 2, kHeight / 2 - 8);
+  EXPECT_EQ(std::tie(nearPixel.r, nearPixel.g, nearPixel.b), std::tie(nearUnfogged.r, nearUnfogged.g, nearUnfogged.b));
+  EXPECT_GT(std::abs(farPixel.r - farUnfogged.r) + std::abs(farPixel.b - farUnfogged.b), 60);
 }
 
 TEST_F(SceneTest, BackFacesAreCulledAlsoUnderMirroringMatrices) {
