@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -48,13 +49,28 @@ Rigidbody* Collider::attachedRigidbody() const {
   return body_;
 }
 
-physics::Shape Collider::WorldShape() const {
+namespace {
+// Bitwise, as the transform compares its local values: a NaN kept reads as unchanged.
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+}  // namespace
+
+const physics::Shape& Collider::WorldShape() const {
+  // Scenery is read by the physics phase and by every ray; most of it never moves.
+  const uint64_t stamp = transform().worldStamp();
+  const Vector3 size = SizeKey();
+  if (shapeStamp_ == stamp && SameBits(shapeCenter_, center) && SameBits(shapeSize_, size)) return shape_;
   physics::Pose pose = physics::WorldPose(transform());
   physics::Shape s;
   s.center = pose.position + pose.rotation * (pose.scale * center);
   s.rotation = pose.rotation;
   BuildShape(pose, s);
-  return s;
+  shape_ = s;
+  shapeFinite_ = s.IsFinite();
+  if (shapeFinite_) shapeBounds_ = s.Bounds();
+  shapeStamp_ = stamp;
+  shapeCenter_ = center;
+  shapeSize_ = size;
+  return shape_;
 }
 
 Bounds Collider::bounds() const {

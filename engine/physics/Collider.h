@@ -30,12 +30,24 @@ class Collider : public Component {
   // Point of the collider nearest to `position` (the point itself when inside).
   Vector3 ClosestPoint(const Vector3& position) const;
 
-  // Engine side: the collider's world shape as it stands now.
-  physics::Shape WorldShape() const;
+  // Engine side: the collider's world shape as it stands now. It is made again only when the
+  // transform's world stamp, `center` or the kind's size changed, so the reference stays valid until
+  // the next call on this collider.
+  const physics::Shape& WorldShape() const;
+  // Engine side: the same shape with its world bounds, or null when the pose or size is not finite
+  // (such a collider is left out of physics and rays).
+  const physics::Shape* FiniteWorldShape(physics::Aabb* bounds = nullptr) const {
+    const physics::Shape& s = WorldShape();
+    if (!shapeFinite_) return nullptr;
+    if (bounds) *bounds = shapeBounds_;
+    return &s;
+  }
 
  protected:
   // Fills kind and size of the shape for an object with this world pose.
   virtual void BuildShape(const physics::Pose& pose, physics::Shape& out) const = 0;
+  // The kind's own size fields, compared to know when the shape must be made again.
+  virtual Vector3 SizeKey() const = 0;
 
  private:
   friend class PhysicsWorld;
@@ -50,6 +62,12 @@ class Collider : public Component {
   size_t entry_ = 0;           // its slot in that phase's working list
   mutable Rigidbody* body_ = nullptr;  // attachedRigidbody, valid while bodyStamp_ is current
   mutable uint64_t bodyStamp_ = 0;
+  mutable physics::Shape shape_;       // WorldShape, made from the values below
+  mutable uint64_t shapeStamp_ = 0;    // the transform's world stamp; 0: not made yet
+  mutable Vector3 shapeCenter_{0, 0, 0};
+  mutable Vector3 shapeSize_{0, 0, 0};
+  mutable bool shapeFinite_ = false;
+  mutable physics::Aabb shapeBounds_;  // shape_.Bounds() when finite
   physics::Shape previous_;
 };
 
@@ -60,6 +78,7 @@ class BoxCollider : public Collider {
 
  protected:
   void BuildShape(const physics::Pose& pose, physics::Shape& out) const override;
+  Vector3 SizeKey() const override { return size; }
 };
 
 // A sphere; the radius scales with the largest axis of the object's scale.
@@ -69,6 +88,7 @@ class SphereCollider : public Collider {
 
  protected:
   void BuildShape(const physics::Pose& pose, physics::Shape& out) const override;
+  Vector3 SizeKey() const override { return Vector3(radius, 0, 0); }
 };
 
 namespace physics {

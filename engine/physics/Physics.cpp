@@ -27,6 +27,18 @@ bool HitsTriggers(QueryTriggerInteraction q) {
          (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
 }
 
+// Every point a ray can hit lies in this box: the segment's bounds, grown by a margin well above
+// the rounding of a shape's bounds and of the hit test. Unbounded for an endless ray.
+physics::Aabb Reach(const Vector3& origin, const Vector3& dir, float maxDistance) {
+  if (!std::isfinite(maxDistance)) return physics::Aabb{Vector3(-INFINITY), Vector3(INFINITY)};
+  const Vector3 end = origin + dir * maxDistance;
+  const Vector3 lo = glm::min(origin, end), hi = glm::max(origin, end);
+  const float far = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x), std::fabs(hi.y),
+                              std::fabs(hi.z), maxDistance});
+  const Vector3 margin(1e-3f + far * 1e-4f);
+  return physics::Aabb{lo - margin, hi + margin};
+}
+
 // Visits every collider a ray can see with its hit; returns false when the ray itself is unusable.
 template <class Fn>
 bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
@@ -38,6 +50,7 @@ bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
   Vector3 dir = direction / len;
   bool triggers = HitsTriggers(q);
   World* world = World::Current();
+  const physics::Aabb reach = Reach(origin, dir, maxDistance);
   // Nothing below writes a transform, so colliders sharing parents check them once per ray.
   Transform::ReadOnlyStretch readOnly;
   for (Collider* c : physics::LiveColliders()) {
@@ -45,8 +58,10 @@ bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
     if (world && &go.world() != world) continue;
     if (!mask.Contains(go.layer) || (c->isTrigger && !triggers)) continue;
     if (c->IsPendingDestroy() || go.IsPendingDestroy()) continue;
-    physics::Shape s = c->WorldShape();
-    if (!s.IsFinite()) continue;
+    physics::Aabb box;
+    const physics::Shape* shape = c->FiniteWorldShape(&box);
+    if (!shape || !box.Overlaps(reach)) continue;
+    const physics::Shape& s = *shape;
     float t;
     Vector3 n;
     if (!physics::RayCast(s, origin, dir, maxDistance, t, n)) continue;

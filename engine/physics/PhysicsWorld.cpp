@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -105,10 +106,9 @@ std::vector<PhysicsWorld::Entry> PhysicsWorld::GatherEntries() const {
   for (Collider* c : physics::LiveColliders()) {
     GameObject& go = c->gameObject();
     if (&go.world() != &world_ || c->IsPendingDestroy() || go.IsPendingDestroy()) continue;
-    Entry e;
+    Entry& e = entries.emplace_back();
     e.collider = c;
     e.body = c->attachedRigidbody();
-    entries.push_back(e);
   }
   return entries;
 }
@@ -116,11 +116,14 @@ std::vector<PhysicsWorld::Entry> PhysicsWorld::GatherEntries() const {
 // Each entry's shape now; a mover also gets its sweep from the previous phase's pose, its swept
 // bounds and its velocity. A non-finite pose leaves the entry out (logged once).
 void PhysicsWorld::PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) const {
+  // Only reads transforms (the bodies have stepped), so colliders sharing parents check them once.
+  Transform::ReadOnlyStretch readOnly;
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     Collider& c = *e.collider;
-    e.now = c.WorldShape();
-    if (!e.now.IsFinite()) {
+    const physics::Shape* now = c.FiniteWorldShape(&e.box);
+    e.now = now ? *now : c.WorldShape();
+    if (!now) {
       if (!c.badPoseLogged_)
         Debug::LogError("Physics: collider on '" + c.gameObject().name +
                         "' has a non-finite position, rotation or size; it is left out until that is fixed");
@@ -153,8 +156,6 @@ void PhysicsWorld::PoseEntries(std::vector<Entry>& entries, uint64_t phase, floa
         e.velocity = e.body->velocity;
       else if (dt > 0)
         e.velocity = (e.now.center - before.center) / dt;
-    } else {
-      e.box = e.now.Bounds();
     }
   }
 }
@@ -174,40 +175,73 @@ void PhysicsWorld::DropStalePairs(uint64_t phase) {
 // things along their way. Two movers are tested once, both moving through the same sub-steps.
 std::vector<PhysicsWorld::Found> PhysicsWorld::FindContacts(const std::vector<Entry>& entries) {
   std::vector<Found> found;
-  // Broad phase, sweep and prune on x: the usable entries sorted by the low edge of their bounds;
-  // a mover only looks at those whose low edge lies within the widest entry's width of its own
-  // range. Very wide ones (the ground, long walls) are few and always looked at. Candidates are
-  // then taken in entry order, so events come out exactly as a test of every pair would give them.
-  constexpr float kWide = 64;
-  std::vector<std::pair<float, uint32_t>> byLow;
-  std::vector<uint32_t> wide;
-  byLow.reserve(entries.size());
-  float widest = 0;
+  // Broad phase, sweep and prune on x with the sort done by buckets. The usable entries go into
+  // classes by their width on x, and each class into buckets of its entries' low edges; a mover
+  // looks in each class only at the buckets from its own low edge less that class's widest width
+  // to its high edge, so the small props of a town are not all looked at because one road is long,
+  // and nothing is sorted but the few candidates. Very wide ones (the ground) are always looked
+  // at. Candidates are taken in entry order, so events come out exactly as a test of every pair
+  // would give them.
+  constexpr float kClassWidth[] = {4, 16, 64};
+  constexpr int kClasses = int(std::size(kClassWidth));
+  constexpr float kBucket = 4;
+  constexpr int kMaxBuckets = 4096;
+  std::vector<uint32_t> wide, narrow;
+  std::vector<int8_t> classOf(entries.size(), -1);
+  float widest[kClasses] = {};
+  float lo = INFINITY, hi = -INFINITY;
   for (size_t j = 0; j < entries.size(); ++j) {
     const Entry& e = entries[j];
     if (!e.usable) continue;
-    float w = e.box.max.x - e.box.min.x;
-    if (!(w <= kWide)) {
+    const float w = e.box.max.x - e.box.min.x;
+    int k = 0;
+    while (k < kClasses && !(w <= kClassWidth[k])) ++k;
+    if (k == kClasses) {
       wide.push_back(uint32_t(j));
       continue;
     }
-    widest = std::max(widest, w);
-    byLow.emplace_back(e.box.min.x, uint32_t(j));
+    classOf[j] = int8_t(k);
+    widest[k] = std::max(widest[k], w);
+    lo = std::min(lo, e.box.min.x);
+    hi = std::max(hi, e.box.min.x);
+    narrow.push_back(uint32_t(j));
   }
-  std::sort(byLow.begin(), byLow.end());
+  const float bucket = narrow.empty() ? kBucket : std::max(kBucket, (hi - lo) / float(kMaxBuckets - 1));
+  const int buckets = narrow.empty() ? 1 : std::min(kMaxBuckets, int((hi - lo) / bucket) + 1);
+  auto bucketOf = [&](float x) {
+    const float b = (x - lo) / bucket;
+    if (!(b > 0)) return 0;
+    return b >= float(buckets - 1) ? buckets - 1 : int(b);
+  };
+  // Class k, bucket n: listed[start[k * (buckets + 1) + n] ... start[k * (buckets + 1) + n + 1]).
+  const size_t row = size_t(buckets) + 1;
+  std::vector<uint32_t> start(row * kClasses, 0), listed(narrow.size());
+  for (uint32_t j : narrow) ++start[classOf[j] * row + bucketOf(entries[j].box.min.x) + 1];
+  for (int k = 0; k < kClasses; ++k) {
+    if (k > 0) start[k * row] = start[k * row - 1];
+    for (size_t n = 1; n < row; ++n) start[k * row + n] += start[k * row + n - 1];
+  }
+  {
+    std::vector<uint32_t> fill(start);
+    for (uint32_t j : narrow) listed[fill[classOf[j] * row + bucketOf(entries[j].box.min.x)]++] = j;
+  }
   std::vector<uint32_t> candidates;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& a = entries[i];
     if (!a.usable || !a.mover) continue;
-    candidates.assign(wide.begin(), wide.end());
-    auto first = std::lower_bound(byLow.begin(), byLow.end(), std::make_pair(a.box.min.x - widest * 1.001f - 1e-3f, uint32_t(0)));
-    for (auto it = first; it != byLow.end() && it->first <= a.box.max.x; ++it) candidates.push_back(it->second);
+    candidates.clear();
+    for (uint32_t j : wide)
+      if (a.box.Overlaps(entries[j].box)) candidates.push_back(j);
+    for (int k = 0; k < kClasses; ++k) {
+      const int from = bucketOf(a.box.min.x - widest[k] * 1.001f - 1e-3f), to = bucketOf(a.box.max.x);
+      for (uint32_t n = start[k * row + from]; n < start[k * row + to + 1]; ++n)
+        if (a.box.Overlaps(entries[listed[n]].box)) candidates.push_back(listed[n]);
+    }
     std::sort(candidates.begin(), candidates.end());
     for (uint32_t jj : candidates) {
       const size_t j = jj;
       const Entry& b = entries[j];
-      if (j == i || !b.usable || (b.mover && j < i) || a.body == b.body) continue;
-      if (!a.box.Overlaps(b.box)) continue;
+      if (j == i || (b.mover && j < i) || a.body == b.body) continue;
       Found f;
       if (TestPair(a, b, f)) {
         f.i = i;

@@ -12,7 +12,6 @@ namespace dt {
 namespace {
 uint64_t g_stamp = 0;
 uint64_t g_stretches = 0;
-uint64_t g_readOnly = 0;  // the current read-only stretch, 0 outside one
 
 // Bitwise, so that a NaN written twice reads as unchanged and -0 / +0 as changed: either way the
 // rebuilt values equal what a fresh computation gives.
@@ -22,17 +21,16 @@ bool Same(const T& a, const T& b) {
 }
 }  // namespace
 
-Transform::ReadOnlyStretch::ReadOnlyStretch() : outer_(g_readOnly == 0) {
-  if (outer_) g_readOnly = ++g_stretches;
+Transform::ReadOnlyStretch::ReadOnlyStretch() : outer_(readOnly_ == 0) {
+  if (outer_) readOnly_ = ++g_stretches;
 }
 
 Transform::ReadOnlyStretch::~ReadOnlyStretch() {
-  if (outer_) g_readOnly = 0;
+  if (outer_) readOnly_ = 0;
 }
 
-const Transform::Cache& Transform::Fresh() const {
-  if (g_readOnly != 0 && checkedIn_ == g_readOnly) return cache_;
-  checkedIn_ = g_readOnly;
+const Transform::Cache& Transform::Refresh() const {
+  checkedIn_ = readOnly_;
   const Cache* up = parent_ ? &parent_->Fresh() : nullptr;
   const uint64_t upStamp = up ? up->stamp : 0;
   Cache& c = cache_;

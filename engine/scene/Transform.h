@@ -108,7 +108,13 @@ class Transform {
     Quaternion rotation{1, 0, 0, 0};
     Vector3 scale{1, 1, 1};
   };
-  const Cache& Fresh() const;
+  // The check of a read-only stretch inline: most reads inside one are a compare and a return.
+  const Cache& Fresh() const {
+    if (readOnly_ != 0 && checkedIn_ == readOnly_) return cache_;
+    return Refresh();
+  }
+  const Cache& Refresh() const;
+  static inline uint64_t readOnly_ = 0;  // the current read-only stretch, 0 outside one
 
   GameObject* owner_;
   mutable Cache cache_;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -132,6 +134,79 @@ TEST_F(Rays, ParentMovedBetweenRaysMovesEveryChildItCarries) {
   EXPECT_NEAR(hits[1].distance, 8.5f, 1e-4);
   parent->transform().localPosition = Vector3(0, 9, 0);  // lifted off the ray
   EXPECT_FALSE(Physics::Raycast({0, 5, 0}, forward));
+}
+
+TEST_F(Rays, EveryChangeToAColliderOrItsParentsIsSeenByTheNextRay) {
+  // Each case first lets a ray see the scene (so the shapes are kept), then changes one thing the
+  // kept shape depends on; the next ray must see the change. A short ray down +z at height 5.
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& box, GameObject& holder, GameObject& other)> change;
+    float distance;  // expected hit distance along the ray; < 0: no hit
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](GameObject&, GameObject&, GameObject&) {}, 3.5f},
+      {"parent moved by a field write",
+       [](GameObject&, GameObject& holder, GameObject&) { holder.transform().localPosition.z += 1; }, 4.5f},
+      // The child at local z 4 now stands at z 12 and is 3 long.
+      {"parent scaled", [](GameObject&, GameObject& holder, GameObject&) { holder.transform().localScale = Vector3(3); },
+       10.5f},
+      {"re-parented under another parent, keeping local values",
+       [](GameObject& box, GameObject&, GameObject& other) { box.transform().SetParent(&other.transform(), false); },
+       10.5f},
+      {"switched off, moved and on again",
+       [](GameObject& box, GameObject&, GameObject&) {
+         auto* c = box.GetComponent<BoxCollider>();
+         c->SetEnabled(false);
+         box.transform().localPosition = Vector3(0, 0, 6);
+         c->SetEnabled(true);
+       },
+       5.5f},
+      {"centre changed", [](GameObject& box, GameObject&, GameObject&) { box.GetComponent<BoxCollider>()->center.z = 2; },
+       5.5f},
+      {"size changed", [](GameObject& box, GameObject&, GameObject&) { box.GetComponent<BoxCollider>()->size = Vector3(3); },
+       2.5f},
+      {"lifted off the ray", [](GameObject& box, GameObject&, GameObject&) { box.transform().localPosition.y = 4; }, -1},
+      {"moved beyond the ray's reach",
+       [](GameObject& box, GameObject&, GameObject&) { box.transform().localPosition.z = 40; }, -1},
+  };
+  for (const Case& c : cases) {
+    GameObject* holder = Object("holder", {0, 5, 0});
+    GameObject* other = Object("other", {0, 5, 7});
+    GameObject* box = Object("box", {0, 5, 4}, &holder->transform());
+    AddBox(box, {1, 1, 1}, false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, forward, hit, 20)) << c.name;
+    ASSERT_NEAR(hit.distance, 3.5f, 1e-4) << c.name;
+    c.change(*box, *holder, *other);
+    const bool seen = Physics::Raycast({0, 5, 0}, forward, hit, 20);
+    if (c.distance < 0) {
+      EXPECT_FALSE(seen) << c.name;
+    } else {
+      ASSERT_TRUE(seen) << c.name;
+      EXPECT_EQ(hit.gameObject, box) << c.name;
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3) << c.name;
+    }
+    world.Destroy(holder);
+    world.Destroy(other);
+    Frames(1);
+  }
+}
+
+TEST_F(Rays, AHitAtExactlyTheRaysLengthCounts) {
+  // The near box's face is 4.5 away: a ray of that length still reaches it, a shorter one does not.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(origin, forward, hit, 4.5f));
+  EXPECT_EQ(hit.gameObject, near);
+  EXPECT_FALSE(Physics::Raycast(origin, forward, 4.49f));
+  // Diagonal and far from the world's origin: the ray's own reach must not cut a hit off.
+  GameObject* distant = Object("distant", {1000, 0, 1000});
+  AddBox(distant, {2, 2, 2}, false);
+  const Vector3 from(990, 0, 990), dir = glm::normalize(Vector3(1, 0, 1));
+  const float toFace = glm::length(Vector3(9, 0, 9));  // the corner region: the face at 999 in x and z
+  ASSERT_TRUE(Physics::Raycast(from, dir, hit, toFace + 1e-3f));
+  EXPECT_EQ(hit.gameObject, distant);
+  EXPECT_FALSE(Physics::Raycast(from, dir, toFace - 0.05f));
 }
 
 TEST_F(Rays, UnusableRaysHitNothing) {

@@ -169,6 +169,22 @@ TEST_F(Triggers, SwitchedOffCollidersDropPairsSilentlyAndEnterAgainWhenBack) {
   EXPECT_EQ(physics.PairCount(), 0u);
 }
 
+TEST_F(Triggers, SceneryMovedThroughItsParentIsMetWhereItIsNow) {
+  // The car stands still; the dot is static scenery, kept between phases until something it hangs
+  // on changes. A field write on its parent brings it onto the car, a re-parenting takes it away.
+  GameObject* holder = Object("holder", {0, 0, 0});
+  GameObject* away = Object("away", {0, 0, 50});
+  dot->transform().SetParent(&holder->transform());
+  Frames(2);
+  ASSERT_EQ(carHits->triggerEnters, 0);
+  holder->transform().localPosition = Vector3(0, 0, -5);  // the dot from z 5 to 0: on the car
+  Frames(1);
+  EXPECT_EQ(carHits->triggerEnters, 1);
+  dot->transform().SetParent(&away->transform(), false);  // local z 5 under z 50
+  Frames(1);
+  EXPECT_EQ(carHits->triggerExits, 1);
+}
+
 TEST_F(Triggers, ChangesInsideCallbacksAreSafe) {
   // One frame crosses four triggers, met in this order: the dot (left normally), money that hides
   // itself, a collider whose object the car destroys, and one the car removes at once before
