@@ -58,10 +58,16 @@ class GameObject final : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    ForEachComponent<T>([&out](T* t) { out.push_back(t); });
+    return out;
+  }
+  // GetComponents without the list, for walks that visit many objects: `f` must not add or destroy
+  // components of this object.
+  template <class T, class F>
+  void ForEachComponent(F&& f) const {
     for (auto& c : components_)
       if (!c->destroyPending_)
-        if (auto* t = detail::ComponentIs<T>::Cast(c.get())) out.push_back(t);
-    return out;
+        if (auto* t = detail::ComponentIs<T>::Cast(c.get())) f(t);
   }
   // Depth first, this object first; inactive objects are skipped unless includeInactive.
   template <class T>

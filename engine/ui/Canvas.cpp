@@ -76,13 +76,13 @@ std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
 
 CanvasGroup::State CanvasGroup::Combine(const GameObject& object, const State& parent) {
   State s = parent;
-  for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
+  object.ForEachComponent<CanvasGroup>([&s](const CanvasGroup* g) {
+    if (!g->enabled()) return;
     if (g->ignoreParentGroups) s = State{};
     s.alpha *= math::Clamp01(g->alpha);
     s.interactable = s.interactable && g->interactable;
     s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-  }
+  });
   return s;
 }
 

@@ -40,8 +40,8 @@ struct Walker {
       }
     CanvasGroup::State group = CanvasGroup::Combine(go, parentGroup);
     Rect rect = node.CanvasRect();
-    for (Graphic* g : go.GetComponents<Graphic>()) {
-      if (!g->enabled()) continue;
+    go.ForEachComponent<Graphic>([&](Graphic* g) {
+      if (!g->enabled()) return;
       UiDrawItem item;
       item.graphic = g;
       item.gameObject = &go;
@@ -54,9 +54,9 @@ struct Walker {
       item.drawIndex = nextIndex++;
       // A hit test needs the same walk (layout, groups, nesting) but not the items it cannot hit:
       // filtering here rather than afterwards spares the copies and the sort of the whole screen.
-      if (hitPoint && !(g->raycastTarget && item.blocksRaycasts && item.screenRect().Contains(*hitPoint))) continue;
+      if (hitPoint && !(g->raycastTarget && item.blocksRaycasts && item.screenRect().Contains(*hitPoint))) return;
       out.push_back(item);
-    }
+    });
     for (Transform* child : go.transform().children()) Walk(child->gameObject(), node, group, sorting, false);
   }
 };
