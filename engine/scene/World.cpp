@@ -329,9 +329,11 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 }
 
 std::vector<GameObject*> World::RootGameObjects() const {
+  // From the active list, not every object: the renderer asks each frame, and most objects sit in
+  // switched-off panels. A root is active in the hierarchy exactly when it is active itself.
   std::vector<GameObject*> out;
-  for (auto& o : objects_)
-    if (o && o->activeSelf_ && !o->transform_.parent_) out.push_back(o.get());
+  for (size_t i : ActiveSlots())
+    if (const auto& o = objects_[i]; o && !o->transform_.parent_) out.push_back(o.get());
   return out;
 }
 

@@ -82,4 +82,29 @@ TEST_F(Hierarchy, ChildLookupAndSiblingOrder) {
   EXPECT_EQ(p->transform().GetChild(0), &b->transform());
   EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
 }
+
+TEST_F(Hierarchy, RootsAreTheActiveParentlessObjectsInCreationOrder) {
+  auto names = [&] {
+    std::string out;
+    for (GameObject* g : world.RootGameObjects()) out += g->name;
+    return out;
+  };
+  auto* a = world.CreateGameObject("a");
+  auto* b = world.CreateGameObject("b");
+  auto* child = world.CreateGameObject("c", &b->transform());
+  auto* d = world.CreateGameObject("d");
+  EXPECT_EQ(names(), "abd");
+  a->SetActive(false);
+  EXPECT_EQ(names(), "bd") << "switched off";
+  b->SetActive(false);
+  child->transform().SetParent(nullptr);
+  EXPECT_EQ(names(), "cd") << "a child of a switched-off object taken out to the top";
+  d->transform().SetParent(&child->transform());
+  a->SetActive(true);
+  world.CreateGameObject("e");
+  EXPECT_EQ(names(), "ace") << "switched on again, put under another, made afterwards";
+  world.Destroy(a);
+  world.RunFrame(1.0 / 30);
+  EXPECT_EQ(names(), "ce") << "destroyed";
+}
 }  // namespace
