@@ -239,28 +239,48 @@ struct SceneRenderer::Impl {
 
   // 3D ------------------------------------------------------------------------------------------
 
-  void Walk(GameObject& go, const Matrix4& parentWorld) {
+  // An object's world matrix, made only when something on the object is drawn in 3D: most objects
+  // the walk passes are UI nodes and empty groups that never need one. When made, it is the same
+  // product (parent's, then position, rotation, scale) as ever.
+  struct WorldMatrix {
+    const WorldMatrix* parent;
+    const Transform& transform;
+    mutable bool made = false;
+    mutable Matrix4 value{1};
+    const Matrix4& Get() const {
+      if (!made) {
+        const Matrix4 parentWorld = parent ? parent->Get() : Matrix4(1);
+        value = parentWorld * glm::translate(Matrix4(1), transform.localPosition) *
+                glm::mat4_cast(transform.localRotation) * glm::scale(Matrix4(1), transform.localScale);
+        made = true;
+      }
+      return value;
+    }
+  };
+
+  void Walk(GameObject& go, const WorldMatrix* parent) {
     if (!go.activeInHierarchy() || go.IsPendingDestroy()) return;
     const Transform& t = go.transform();
-    const Matrix4 world = parentWorld * glm::translate(Matrix4(1), t.localPosition) * glm::mat4_cast(t.localRotation) *
-                          glm::scale(Matrix4(1), t.localScale);
+    const WorldMatrix world{parent, t};
     const bool layerShown = go.layer >= 0 && go.layer < 32 && ((cullingMask >> go.layer) & 1u);
     for (const auto& owned : go.components()) {
       Component* c = owned.get();
       if (!c->isActiveAndEnabled() || c->IsPendingDestroy()) continue;
-      if (auto* blurEffect = dynamic_cast<BlurEffect*>(c)) {
+      // Every component of every object, each frame (also the still ones that end up not painted):
+      // the per-class answer instead of a dynamic_cast that compares type names when it fails.
+      if (auto* blurEffect = detail::ComponentIs<BlurEffect>::Cast(c)) {
         blur = std::max(blur, blurEffect->intensity);
         continue;
       }
       if (!draw3d || !layerShown) continue;
-      if (auto* mr = dynamic_cast<MeshRenderer*>(c))
-        DrawMeshRenderer(go, *mr, world);
-      else if (auto* ps = dynamic_cast<ParticleSystem*>(c))
-        DrawParticles(*ps, world);
-      else if (auto* trail = dynamic_cast<TrailRenderer*>(c))
-        DrawTrail(*trail, Vector3(world[3]));
+      if (auto* mr = detail::ComponentIs<MeshRenderer>::Cast(c))
+        DrawMeshRenderer(go, *mr, world.Get());
+      else if (auto* ps = detail::ComponentIs<ParticleSystem>::Cast(c))
+        DrawParticles(*ps, world.Get());
+      else if (auto* trail = detail::ComponentIs<TrailRenderer>::Cast(c))
+        DrawTrail(*trail, Vector3(world.Get()[3]));
     }
-    for (Transform* child : t.children()) Walk(child->gameObject(), world);
+    for (Transform* child : t.children()) Walk(child->gameObject(), &world);
   }
 
   void DrawMeshRenderer(GameObject& go, const MeshRenderer& mr, const Matrix4& world) {
@@ -546,7 +566,7 @@ void SceneRenderer::Render(World& world, int width, int height) {
 
   s.draw3d = camera != nullptr;
   s.blur = 0;
-  for (GameObject* root : roots) s.Walk(*root, Matrix4(1));
+  for (GameObject* root : roots) s.Walk(*root, nullptr);
   stats_.blur = s.blur;
   r.SetBlur(s.blur);
 
