@@ -142,7 +142,9 @@ GlfwWindow::~GlfwWindow() {
 }
 
 bool GlfwWindow::MakeCurrent() {
-  glfwMakeContextCurrent(window_);
+  // Asked every frame, also for the still ones that paint nothing: making the context current
+  // again is a trip through GLX for nothing.
+  if (glfwGetCurrentContext() != window_) glfwMakeContextCurrent(window_);
   SetCurrent(this);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
