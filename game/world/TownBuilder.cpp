@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <unordered_set>
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -568,19 +569,25 @@ std::shared_ptr<const TownMeshes> TownMeshesOf(const TownPlan& plan) {
 void PrepareTown(const content::LevelData& level) {
   const TownPlan plan = PlanOf(level);
   const auto meshes = TownMeshesOf(plan);
-  std::vector<MeshRef> shown = {meshes->roads, meshes->water, meshes->railway};
+  std::vector<MeshRef> shown = {meshes->roads};
   shown.insert(shown.end(), meshes->blocks.begin(), meshes->blocks.end());
+  shown.push_back(meshes->water);
+  shown.push_back(meshes->railway);
   shown.insert(shown.end(), meshes->outskirts.begin(), meshes->outskirts.end());
   for (size_t i = 0; i < std::min(plan.town.props.size(), kMaxProps); ++i)
     shown.push_back(PropMesh(plan.town.props[i].model));
   for (const content::BuildingSpot& spot : plan.buildingSpots)
     for (const std::string& model : spot.buildings) shown.push_back(BuildingMesh(model));
   if (plan.fuelStation) shown.push_back(FuelStationMesh());
-  std::erase(shown, nullptr);
-  // Shared models repeat (a town has many trees of a kind): each is listed once.
-  std::sort(shown.begin(), shown.end());
-  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-  ExpectMeshes(shown);
+  // Shared models repeat (a town has many trees of a kind): each is listed once, where it first
+  // comes. The list keeps the order TownView builds and the frame walks in, which is the order a
+  // first frame would upload them: draws are ordered by upload, and surfaces that meet at the same
+  // depth keep the look they had.
+  std::vector<MeshRef> once;
+  std::unordered_set<const Mesh*> listed;
+  for (MeshRef& mesh : shown)
+    if (mesh && listed.insert(mesh.get()).second) once.push_back(std::move(mesh));
+  ExpectMeshes(once);
 }
 
 // ---- the scene objects
