@@ -319,6 +319,7 @@ int main(int argc, char** argv) {
       auto t1 = Clock::now();
       paint();
       auto t2 = Clock::now();
+      if (canPaint) SavePicture(("next_level_" + std::to_string(i + 1)).c_str());
       if (g.h->world().sceneLoadCount() != loads + 1) {
         error = "the next button did not load the scene in the frame after its click";
         break;
