@@ -378,7 +378,10 @@ struct Renderer::Impl {
   bool InView(const Vector3& center, float radius) const;
   void DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats);
   void DrawOpaque(int groundInstance, FrameStats& stats);
-  void DrawSky(const Lighting& lighting);
+  void DrawSky(const Lighting& lighting, const Viewport& vp, bool groundDrawn);
+  // Rows of the picture, from its bottom, that the ground covers from edge to edge.
+  int RowsUnderGround(const Viewport& vp) const;
+  Matrix4 groundModel{1};
   void DrawBlended3d(const Lighting& lighting, FrameStats& stats);
   void UploadUi(const FontAtlas& font);
   void MaskUnderOpaqueUi();
@@ -1019,6 +1022,7 @@ int Renderer::Impl::UploadInstances(const Lighting& l, const GroundStyle& ground
     const Vector3 at(std::floor(camera.position.x / snap) * snap, ground.height,
                      std::floor(camera.position.z / snap) * snap);
     const Matrix4 model = glm::scale(glm::translate(Matrix4(1), at), Vector3(extent, 1, extent));
+    groundModel = model;
     Instance g;
     std::memcpy(g.model, glm::value_ptr(model), sizeof g.model);
     g.tint[0] = ground.color.r, g.tint[1] = ground.color.g, g.tint[2] = ground.color.b, g.tint[3] = 1;
@@ -1145,8 +1149,56 @@ void Renderer::Impl::DrawOpaque(int groundInstance, FrameStats& stats) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::Impl::DrawSky(const Lighting& l) {
-  // Where nothing was drawn (depth still at the far plane).
+int Renderer::Impl::RowsUnderGround(const Viewport& vp) const {
+  // The ground's square in clip space, cut at the near plane and a little before the far one: near
+  // the far plane the ground's depth, pushed back, may reach the far end and let the sky through.
+  std::vector<Vector4> polygon;
+  for (const Vector3& corner : {Vector3(-0.5f, 0, -0.5f), Vector3(0.5f, 0, -0.5f), Vector3(0.5f, 0, 0.5f), Vector3(-0.5f, 0, 0.5f)})
+    polygon.push_back(viewProjection * groundModel * Vector4(corner, 1));
+  auto clip = [&](auto distance) {
+    std::vector<Vector4> out;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const Vector4 &a = polygon[i], &b = polygon[(i + 1) % polygon.size()];
+      const float da = distance(a), db = distance(b);
+      if (da >= 0) out.push_back(a);
+      if ((da >= 0) != (db >= 0)) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+    polygon = std::move(out);
+  };
+  clip([](const Vector4& v) { return v.z + v.w - 1e-5f * std::abs(v.w); });
+  clip([](const Vector4& v) { return 0.998f * v.w - v.z; });
+  if (polygon.size() < 3) return 0;
+  std::vector<Vector2> window;
+  for (const Vector4& v : polygon)
+    window.push_back({vp.x + (v.x / v.w + 1) * 0.5f * vp.width, vp.y + (v.y / v.w + 1) * 0.5f * vp.height});
+  // Convex, so a row is covered when points a pixel beyond both its ends are inside.
+  float turn = 0;
+  for (size_t i = 0; i < window.size() && turn == 0; ++i) {
+    const Vector2 e = window[(i + 1) % window.size()] - window[i], f = window[(i + 2) % window.size()] - window[i];
+    turn = e.x * f.y - e.y * f.x;
+  }
+  auto inside = [&](Vector2 p) {
+    for (size_t i = 0; i < window.size(); ++i) {
+      const Vector2 a = window[i], e = window[(i + 1) % window.size()] - a;
+      if ((e.x * (p.y - a.y) - e.y * (p.x - a.x)) * turn < 0) return false;
+    }
+    return true;
+  };
+  if (turn == 0) return 0;
+  int rows = 0;
+  while (rows < vp.height && inside({vp.x - 1.0f, vp.y + rows + 0.5f}) && inside({vp.x + vp.width + 1.0f, vp.y + rows + 0.5f}))
+    ++rows;
+  return std::max(0, rows - 2);
+}
+
+void Renderer::Impl::DrawSky(const Lighting& l, const Viewport& vp, bool groundDrawn) {
+  // Where nothing was drawn (depth still at the far plane): not in the rows the ground covers, whose
+  // tiles a software rasterizer would otherwise walk only to reject them.
+  const int rows = groundDrawn ? RowsUnderGround(vp) : 0;
+  if (rows > 0) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y + rows, vp.width, std::max(vp.height - rows, 0));
+  }
   glDisable(GL_CULL_FACE);
   glUseProgram(sky.id);
   const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
@@ -1157,6 +1209,7 @@ void Renderer::Impl::DrawSky(const Lighting& l) {
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::Impl::DrawBlended3d(const Lighting& l, FrameStats& stats) {
@@ -1443,7 +1496,7 @@ void Renderer::EndFrame() {
     s.SortMeshDraws();
     const int groundInstance = s.UploadInstances(lighting_, ground_);
     s.DrawOpaque(groundInstance, stats_);
-    s.DrawSky(lighting_);
+    s.DrawSky(lighting_, viewport_, groundInstance >= 0);
     s.DrawBlended3d(lighting_, stats_);
     s.DrawUiBatches(true, stats_);
     if (blurred) s.BlurView(blur_, viewport_, stats_);

@@ -76,6 +76,43 @@ TEST_F(SceneTest, SkyAboveTheHorizonAndGroundBelow) {
   EXPECT_GT(below.g, below.b + 60);
 }
 
+// The sky is drawn only above the rows the ground covers from edge to edge; wherever the ground
+// ends, is cut by the far plane or tilts with the camera, the sky must still fill what is left.
+TEST_F(SceneTest, TheSkyFillsEveryPixelTheGroundLeaves) {
+  const Quaternion level{1, 0, 0, 0};
+  const struct {
+    const char* name;
+    Quaternion rotation;
+    float farPlane;
+  } cases[] = {
+      {"level", level, 1000},
+      {"looking down", glm::angleAxis(25 * math::kDeg2Rad, Vector3(1, 0, 0)), 1000},
+      {"rolled", glm::angleAxis(20 * math::kDeg2Rad, Vector3(0, 0, 1)), 1000},
+      {"far plane before the ground's edge", glm::angleAxis(10 * math::kDeg2Rad, Vector3(1, 0, 0)), 40},
+  };
+  for (const auto& c : cases) {
+    Begin();
+    renderer_.letterboxColor = {1, 0, 0, 1};  // what a pixel left unpainted shows
+    Lighting l;
+    l.fogStart = 10;
+    l.fogEnd = 20;  // the smallest ground: it ends well before the horizon
+    l.zenithColor = {0.1f, 0.3f, 0.9f, 1};
+    l.horizonColor = {0.9f, 0.9f, 0.9f, 1};
+    renderer_.SetLighting(l);
+    GroundStyle ground;
+    ground.color = {0.2f, 0.8f, 0.2f, 1};
+    renderer_.SetGround(ground);
+    CameraView cam;
+    cam.position = {3, 20, -7};
+    cam.rotation = c.rotation;
+    cam.farPlane = c.farPlane;
+    renderer_.SetCamera(cam);
+    End();
+    renderer_.letterboxColor = {0, 0, 0, 1};
+    EXPECT_EQ(Count(0, 0, kWidth, kHeight, [](Rgba p) { return p.r == 255 && p.g == 0 && p.b == 0; }), 0) << c.name;
+  }
+}
+
 TEST_F(SceneTest, MeshesLandWhereTheCameraSeesThem) {
   Begin();
   PlainSky({0, 0, 0, 1});
