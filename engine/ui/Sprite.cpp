@@ -67,18 +67,20 @@ SpritePtr Sprite::Later(std::string name, int width, int height, std::function<s
 SpritePtr Sprite::Draw(std::string name, int width, int height, const std::function<Color(float, float)>& paint) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !paint)
     return FromPixels(std::move(name), width, height, {});
-  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      // Row 0 is the top row, while v grows upwards.
-      Color c = paint((x + 0.5f) / float(width), 1.0f - (y + 0.5f) / float(height));
-      size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-      rgba[i] = ToByte(c.r);
-      rgba[i + 1] = ToByte(c.g);
-      rgba[i + 2] = ToByte(c.b);
-      rgba[i + 3] = ToByte(c.a);
-    }
-  return FromPixels(std::move(name), width, height, std::move(rgba));
+  return Later(std::move(name), width, height, [width, height, paint] {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        // Row 0 is the top row, while v grows upwards.
+        Color c = paint((x + 0.5f) / float(width), 1.0f - (y + 0.5f) / float(height));
+        size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        rgba[i] = ToByte(c.r);
+        rgba[i + 1] = ToByte(c.g);
+        rgba[i + 2] = ToByte(c.b);
+        rgba[i + 3] = ToByte(c.a);
+      }
+    return rgba;
+  });
 }
 
 SpritePtr Sprite::FromShape(std::string name, SpriteShape shape, Vector2 size, float shapeParameter) {

@@ -32,7 +32,8 @@ class Sprite {
   // as a plain quad in the image's colour.
   static std::shared_ptr<const Sprite> FromPixels(std::string name, int width, int height,
                                                   std::vector<uint8_t> rgba);
-  // Pixels from a function of the pixel centre in 0..1 (x right, y up): icons drawn in code.
+  // Pixels from a function of the pixel centre in 0..1 (x right, y up): icons drawn in code. Painted
+  // as with Later, when first asked for, so `paint` must hold copies of what it reads.
   static std::shared_ptr<const Sprite> Draw(std::string name, int width, int height,
                                             const std::function<Color(float u, float v)>& paint);
   static std::shared_ptr<const Sprite> FromShape(std::string name, SpriteShape shape, Vector2 size,
