@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -170,7 +172,6 @@ struct SceneRenderer::Impl {
   };
   std::unordered_map<uint64_t, ParticleState> particles;
   struct CachedLabel {
-    ObjectId id;
     std::vector<TextRun> runs;
     float base = 0, minSize = 0;
     bool bestFit = false;
@@ -179,7 +180,9 @@ struct SceneRenderer::Impl {
     gfx::TextLayout layout;
     int64_t used = 0;
   };
-  std::unordered_map<uint32_t, CachedLabel> labels;  // by the label's object index
+  // By what the layout is made from (LabelKey), not by label: a scene load builds the same screens
+  // again as new objects, and their first frame finds the layouts of the screens before.
+  std::unordered_map<uint64_t, CachedLabel> labels;
   int64_t frame = 0;
 
   // This frame.
@@ -459,6 +462,29 @@ struct SceneRenderer::Impl {
     ++stats->images;
   }
 
+  // Everything a label's layout depends on; equal inputs that hash apart or clash only cost a layout.
+  static uint64_t LabelKey(const std::vector<TextRun>& runs, float base, const gfx::TextOptions& options,
+                           TextAnchor alignment, const gfx::Rect& rect) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](uint64_t v) {
+      h = (h ^ v) * 0x100000001b3ull;
+      h ^= h >> 29;
+    };
+    auto real = [&mix](float f) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      mix(bits);
+    };
+    for (const TextRun& run : runs) {
+      mix(std::hash<std::string>{}(run.text));
+      for (float f : {run.color.r, run.color.g, run.color.b, run.color.a, run.sizeScale}) real(f);
+      mix(uint64_t(run.bold) << 1 | uint64_t(run.italic));
+    }
+    for (float f : {base, options.minSize, rect.x, rect.y, rect.width, rect.height}) real(f);
+    mix(uint64_t(options.bestFit) << 8 | uint64_t(alignment));
+    return h;
+  }
+
   void DrawLabel(const Text& text, const gfx::Rect& rect, float unit, float alpha) {
     const float base = float(text.resizeTextForBestFit ? text.resizeTextMaxSize : text.fontSize) * unit;
     gfx::TextOptions options;
@@ -468,16 +494,16 @@ struct SceneRenderer::Impl {
     options.minSize = float(text.resizeTextMinSize) * unit;
     // Most labels do not change between frames: their layout is kept while runs, size and rect are
     // the same (alpha is applied at draw time, so fades do not lay out again).
-    CachedLabel& cached = labels[text.objectId().index];
     const std::vector<TextRun>& source = text.runs();
-    const bool same = cached.id == text.objectId() && cached.runs == source && cached.base == base &&
+    CachedLabel& cached = labels[LabelKey(source, base, options, text.alignment, rect)];
+    const bool same = cached.runs == source && cached.base == base &&
                       cached.minSize == options.minSize && cached.bestFit == options.bestFit &&
                       cached.alignment == text.alignment && cached.rect.x == rect.x && cached.rect.y == rect.y &&
                       cached.rect.width == rect.width && cached.rect.height == rect.height;
     if (!same) {
       std::vector<gfx::TextRun> runs;
       for (const TextRun& run : source) runs.push_back({run.text, run.color, base * run.sizeScale, run.bold, run.italic});
-      cached = CachedLabel{text.objectId(), source, base, options.minSize, options.bestFit, text.alignment, rect,
+      cached = CachedLabel{source, base, options.minSize, options.bestFit, text.alignment, rect,
                            gfx::LayoutText(renderer.font(), runs, rect, options), frame};
     }
     cached.used = frame;
