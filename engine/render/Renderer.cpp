@@ -189,6 +189,7 @@ struct MeshPiece {
   float radius = 0;
 };
 constexpr int kPieceTriangles = 256;
+constexpr float kPieceSize = 24;  // metres
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -566,8 +567,32 @@ static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
     r.start = std::clamp(r.start, 0, int(indices.size()));
     r.count = std::clamp(r.count, 0, int(indices.size()) - r.start) / 3 * 3;
     if (r.count <= 2 * kPieceTriangles * 3) continue;
-    for (int at = r.start; at < r.start + r.count; at += kPieceTriangles * 3)
-      gpu.pieces[k].push_back(PieceOf(vertices, indices, at, std::min(kPieceTriangles * 3, r.start + r.count - at)));
+    // A piece ends where its next triangle would take it beyond kPieceSize: merged meshes hold
+    // their objects one after another, so the pieces follow the objects.
+    Vector3 lo(1e30f), hi(-1e30f);
+    int begin = r.start;
+    for (int t = r.start; t < r.start + r.count; t += 3) {
+      Vector3 tlo = lo, thi = hi;
+      for (int c = 0; c < 3; ++c) {
+        const float* p = vertices[indices[size_t(t + c)]].position;
+        tlo = glm::min(tlo, Vector3(p[0], p[1], p[2]));
+        thi = glm::max(thi, Vector3(p[0], p[1], p[2]));
+      }
+      const Vector3 size = thi - tlo;
+      if (t > begin && (std::max({size.x, size.y, size.z}) > kPieceSize || t - begin >= kPieceTriangles * 3)) {
+        gpu.pieces[k].push_back(PieceOf(vertices, indices, begin, t - begin));
+        begin = t;
+        lo = Vector3(1e30f), hi = Vector3(-1e30f);
+        for (int c = 0; c < 3; ++c) {
+          const float* p = vertices[indices[size_t(t + c)]].position;
+          lo = glm::min(lo, Vector3(p[0], p[1], p[2]));
+          hi = glm::max(hi, Vector3(p[0], p[1], p[2]));
+        }
+      } else {
+        lo = tlo, hi = thi;
+      }
+    }
+    gpu.pieces[k].push_back(PieceOf(vertices, indices, begin, r.start + r.count - begin));
   }
 
   if (!gpu.vao) {
