@@ -111,6 +111,7 @@ class VehiclePath {
     keepGoing_ = keepGoing;
     vehicle_ = vehicle;
     placed_.assign(kTicks.size(), false);
+    lastPlaced_ = false;
     footprints_.resize(kTicks.size());
   }
   size_t size() const { return placed_.size(); }
@@ -123,12 +124,17 @@ class VehiclePath {
   const Footprint& At(size_t i) {
     if (!placed_[i]) {
       const float at = std::min(distance_ + Travelled(i), world_->Length());
-      Vector3 position, tangent;
-      world_->PoseAtDistance(at, position, tangent);
-      Footprint v = vehicle_;
-      v.center = Flat(position);
-      v.forward = Heading(tangent);
-      footprints_[i] = v;
+      // Standing, or at the end of the route: the same place as the tick placed last.
+      if (!lastPlaced_ || at != lastAt_) {
+        Vector3 position, tangent;
+        world_->PoseAtDistance(at, position, tangent);
+        last_ = vehicle_;
+        last_.center = Flat(position);
+        last_.forward = Heading(tangent);
+        lastAt_ = at;
+        lastPlaced_ = true;
+      }
+      footprints_[i] = last_;
       placed_[i] = true;
     }
     return footprints_[i];
@@ -143,15 +149,19 @@ class VehiclePath {
   Footprint vehicle_;
   std::vector<bool> placed_;
   std::vector<Footprint> footprints_;
+  bool lastPlaced_ = false;
+  float lastAt_ = 0;
+  Footprint last_;
 };
 
-// The first moment within the horizon at which the vehicle on its path and a hurdle would touch.
-// A tick where the hurdle is farther from the vehicle's place now than the vehicle can have come,
+// The first moment within the horizon (or up to `until`) at which the vehicle on its path and a
+// hurdle would touch. A tick where the hurdle is farther from the vehicle's place now than the vehicle can have come,
 // plus both footprints' circumradii, cannot touch: its footprint is not placed.
-float FirstTouch(VehiclePath& path, const Vector2& vehicleNow, float vehicleRadius, const Mover& hurdle) {
+float FirstTouch(VehiclePath& path, const Vector2& vehicleNow, float vehicleRadius, const Mover& hurdle,
+                 float until = kNever) {
   const float room = vehicleRadius + Circumradius(hurdle.now) + kMargin;
   float t = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
+  for (size_t i = 0; i < path.size() && t <= until; ++i) {
     Footprint h = hurdle.now;
     h.center += hurdle.velocity * t;
     const Vector2 gap = h.center - vehicleNow;
@@ -186,8 +196,9 @@ bot::RegisterRule watchTheRoad(45, "hazards", [](bot::BotActions&) {
   vehicle.halfWidth = detector->size.x * 0.5f + kSideRoom;
   vehicle.halfLength = detector->size.z * 0.5f + kEndRoom;
 
-  float go = kNever, stop = kNever;
+  float go = kNever;
   const Hurdle* danger = nullptr;
+  std::vector<Mover> inReach;
   static VehiclePath going, standing;
   const Spline* world = nullptr;  // the route in world space, made at the first hurdle watched
   Vector2 vehicleNow(0, 0);
@@ -203,14 +214,16 @@ bot::RegisterRule watchTheRoad(45, "hazards", [](bot::BotActions&) {
       standing.Use(route->objectId(), *world, drive.distance, drive.MaxSpeed, false, vehicle);
     }
     if (OutOfReach(vehicleNow, drive.MaxSpeed, vehicle, hurdle)) continue;
-    const float radius = Circumradius(vehicle);
-    const float touch = FirstTouch(going, vehicleNow, radius, hurdle);
+    const float touch = FirstTouch(going, vehicleNow, Circumradius(vehicle), hurdle);
     if (touch < go) go = touch, danger = handle.Get();
-    stop = std::min(stop, FirstTouch(standing, vehicleNow, radius, hurdle));
+    inReach.push_back(hurdle);
   }
   // Holding would end in a touch, and standing puts it off longer: wait. When standing cannot
-  // escape either (it is already too late to stop short), driving on is the better bet.
-  const bool wait = go != kNever && stop > go;
+  // escape either (it is already too late to stop short), driving on is the better bet. Standing
+  // is looked at only up to the moment going touches, and only when it does.
+  bool wait = go != kNever;
+  for (size_t k = 0; wait && k < inReach.size(); ++k)
+    if (FirstTouch(standing, vehicleNow, Circumradius(vehicle), inReach[k], go) <= go) wait = false;
   static bool waiting = false;
   if (wait != waiting) {
     waiting = wait;
