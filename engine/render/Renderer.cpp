@@ -366,6 +366,7 @@ struct Renderer::Impl {
   // drawing every quad in submission order. The opaque screen quads are kept apart too, to mask out
   // what is drawn under them before the screen UI.
   void PrepareUi(const Viewport& vp, FrameStats& stats);
+  void TrimUnderOccluders(int quad);
 
   // The passes of EndFrame.
   void ClearTarget(const Viewport& vp, const Color& letterbox);
@@ -1260,6 +1261,33 @@ void Renderer::Impl::DrawBlended3d(const Lighting& l, FrameStats& stats) {
   }
 }
 
+void Renderer::Impl::TrimUnderOccluders(int i) {
+  // A plain rectangle of one colour whose side lies under an opaque quad drawn later loses that
+  // side: those pixels would be painted over. One pixel of overlap is kept, so that the pixels on
+  // the shared edge are drawn as before whichever quad the fill rule gives them to.
+  UiQuadInfo& q = uiQuads[size_t(i)];
+  UiVertex* v = &uiVertices[size_t(i) * 4];
+  const bool upright = v[0].position[0] == v[3].position[0] && v[1].position[0] == v[2].position[0] &&
+                       v[0].position[1] == v[1].position[1] && v[2].position[1] == v[3].position[1] &&
+                       v[0].position[0] < v[1].position[0] && v[0].position[1] < v[3].position[1];
+  if (q.program != kUiSolid || q.layer >= 0 || !upright) return;
+  Vector2 lo = q.min, hi = q.max;
+  for (int o : occluders) {
+    const Vector2 c0 = uiQuads[size_t(o)].coverMin, c1 = uiQuads[size_t(o)].coverMax;
+    if (c0.x <= lo.x && c1.x >= hi.x) {  // across its whole width
+      if (c0.y <= lo.y && c1.y - 1 > lo.y && c1.y - 1 < hi.y) lo.y = c1.y - 1;
+      if (c1.y >= hi.y && c0.y + 1 < hi.y && c0.y + 1 > lo.y) hi.y = c0.y + 1;
+    }
+    if (c0.y <= lo.y && c1.y >= hi.y) {  // across its whole height
+      if (c0.x <= lo.x && c1.x - 1 > lo.x && c1.x - 1 < hi.x) lo.x = c1.x - 1;
+      if (c1.x >= hi.x && c0.x + 1 < hi.x && c0.x + 1 > lo.x) hi.x = c0.x + 1;
+    }
+  }
+  q.min = lo, q.max = hi;
+  v[0].position[0] = v[3].position[0] = lo.x, v[1].position[0] = v[2].position[0] = hi.x;
+  v[0].position[1] = v[1].position[1] = lo.y, v[2].position[1] = v[3].position[1] = hi.y;
+}
+
 void Renderer::Impl::PrepareUi(const Viewport& vp, FrameStats& stats) {
   const int n = int(uiQuads.size());
   // Hidden quads, from the last one back, against the opaque screen quads after them.
@@ -1279,6 +1307,7 @@ void Renderer::Impl::PrepareUi(const Viewport& vp, FrameStats& stats) {
         hidden[size_t(i)] = true;
         break;
       }
+    if (!hidden[size_t(i)] && !q.opaque) TrimUnderOccluders(i);
     if (hidden[size_t(i)] || !q.opaque) continue;
     occluders.push_back(i);
     screenCovered = Inside(pictureMin, pictureMax, q.coverMin, q.coverMax);

@@ -1,5 +1,6 @@
 // Offscreen frames read back and checked for tolerant facts: where things land, what colour they
 // have, how much of a rect a shape or fill covers. No golden images.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -616,6 +617,55 @@ TEST_F(UiTest, QuadsOfEveryKindKeepTheirSubmissionOrder) {
   EXPECT_TRUE(yellow.r > 200 && yellow.g > 200 && yellow.b < 50);
   // The yellow square joins the red one's batch; the blue one cannot move back past the circle.
   EXPECT_EQ(renderer_.stats().uiBatches, 4);
+}
+
+// A translucent band whose side lies under an opaque panel drawn later is drawn without that side:
+// the picture must be the one of drawing it whole. The reference draws the panel at alpha 254, so
+// that nothing is trimmed, and is compared outside the panel; under it the panel's colour shows.
+TEST_F(UiTest, TranslucentRectsUnderALaterOpaqueOneKeepTheirPicture) {
+  const struct {
+    const char* name;
+    Rect panel;
+  } cases[] = {
+      {"over its bottom", {-10, -10, 400, 120.25f}},
+      {"over its top", {-10, 300.75f, 400, 400}},
+      {"over its right side", {200.25f, -10, 300, 700}},
+      {"over its bottom and left", {-10, -10, 80.5f, 700}},
+      {"within it: nothing to cut", {100, 150, 50, 50}},
+  };
+  for (const auto& c : cases) {
+    auto frame = [&](float panelAlpha) {
+      Begin();
+      PlainSky({0.1f, 0.2f, 0.3f, 1});
+      UiQuad band;
+      band.rect = {0, 0, kWidth, 400};
+      band.color = {0.96f, 0.72f, 0.26f, 0.35f};
+      renderer_.DrawQuad(band);
+      UiQuad panel;
+      panel.rect = c.panel;
+      panel.color = {0.1f, 0.15f, 0.2f, panelAlpha};
+      renderer_.DrawQuad(panel);
+      End();
+      return pixels_;
+    };
+    const std::vector<uint8_t> reference = frame(254.0f / 255);
+    const std::vector<uint8_t> trimmed = frame(1);
+    int wrong = 0, underPanel = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+        const bool under = x + 0.5f > c.panel.x && x + 0.5f < c.panel.xMax() && y + 0.5f > c.panel.y &&
+                           y + 0.5f < c.panel.yMax();
+        if (under) {
+          ++underPanel;
+          wrong += trimmed[at] != 26 || trimmed[at + 1] != 38 || trimmed[at + 2] != 51;
+        } else {
+          wrong += !std::equal(&trimmed[at], &trimmed[at] + 4, &reference[at]);
+        }
+      }
+    EXPECT_GT(underPanel, 0) << c.name;
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
 }
 
 TEST_F(UiTest, QuadsThatShowNothingAreNotDrawn) {
