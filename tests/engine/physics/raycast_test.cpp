@@ -191,6 +191,15 @@ TEST_F(Rays, EveryChangeToAColliderOrItsParentsIsSeenByTheNextRay) {
     world.Destroy(other);
     Frames(1);
   }
+  // A sphere's size is its radius.
+  GameObject* ball = Object("ball", {0, 5, 4});
+  SphereCollider* sphere = AddSphere(ball, 0.5f, false);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, forward, hit, 20));
+  EXPECT_NEAR(hit.distance, 3.5f, 1e-4);
+  sphere->radius = 1;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, forward, hit, 20));
+  EXPECT_NEAR(hit.distance, 3.0f, 1e-4);
 }
 
 TEST_F(Rays, AHitAtExactlyTheRaysLengthCounts) {
