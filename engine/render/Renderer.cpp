@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 
@@ -170,7 +171,13 @@ struct UiVertex {
   float softness;
 };
 
-uint8_t ToByte(float v) { return uint8_t(std::lround(math::Clamp01(v) * 255.0f)); }
+// Rounds half away from zero as std::lround does, without its library call (a few thousand per
+// frame): a float below 256 plus 0.5 is exact in a double, so truncating it is the rounding. `v > 0`
+// also sends NaN to 0, as lround's out-of-range result did.
+uint8_t ToByte(float v) {
+  const float x = (v > 0 ? std::min(v, 1.0f) : 0.0f) * 255.0f;
+  return uint8_t(int(double(x) + 0.5));
+}
 void PackColor(const Color& c, uint8_t out[4]) {
   out[0] = ToByte(c.r);
   out[1] = ToByte(c.g);
@@ -334,9 +341,18 @@ struct Renderer::Impl {
   std::vector<Matrix4> worldLayers;
   int currentLayer = -1;
   Matrix4 screenTransform{1};
-  // What the last drawn frame was made of, byte for byte, and a count of changes to the meshes and
-  // textures that draws refer to by id.
-  std::vector<uint8_t> signature, lastSignature;
+  // What the last drawn frame was made of, byte for byte: its settings, then its lists as they were
+  // submitted; and a count of changes to the meshes and textures that draws refer to by id.
+  std::vector<uint8_t> signature;  // this frame's settings
+  struct Drawn {
+    bool valid = false;
+    std::vector<uint8_t> header;
+    std::vector<MeshDraw> opaque, transparent;
+    std::vector<UnlitVertex> unlitVertices;
+    std::vector<UiVertex> uiVertices;
+    std::vector<UiQuadInfo> uiQuads;
+    std::vector<Matrix4> worldLayers;
+  } lastDrawn;
   // Only changes a frame's lists cannot show count: new contents under an id, and a texture gone
   // (its GL name may come back for another). A mesh id is never given out again and DrawMesh drops
   // a draw of a mesh that is gone, so making or dropping a mesh shows in the lists when it matters;
@@ -852,6 +868,8 @@ void Renderer::DrawQuad(const UiQuad& q) {
                                                                               : kUiSolid;
   const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
   const float uv[4][2] = {{q.uv.x, q.uv.yMax()}, {q.uv.xMax(), q.uv.yMax()}, {q.uv.xMax(), q.uv.y}, {q.uv.x, q.uv.y}};
+  uint8_t color[4];
+  PackColor(q.color, color);
   UiVertex v[4];
   for (int i = 0; i < 4; ++i) {
     const float lx = local[i][0], ly = local[i][1];
@@ -862,7 +880,7 @@ void Renderer::DrawQuad(const UiQuad& q) {
             {hw, hh, std::max(q.cornerRadius, 0.0f), std::max(q.outline, 0.0f)},
             {texture ? 1.0f : 0.0f, float(shape), float(fillCode), fillAmount},
             std::max(q.softness, 0.0f)};
-    PackColor(q.color, v[i].color);
+    std::memcpy(v[i].color, color, sizeof color);
   }
   if (v[0].color[3] == 0) return;  // rounds to nothing in the picture
   // What it paints over whatever lies under it: only a quad that is not turned, so its bounds are
@@ -900,12 +918,14 @@ void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
     if (color.a <= 0) continue;
     const Vector2 corners[4] = {g.min, {g.max.x, g.min.y}, {g.max.x + g.slant, g.max.y}, {g.min.x + g.slant, g.max.y}};
     const float uv[4][2] = {{g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
+    uint8_t packed[4];
+    PackColor(color, packed);
+    if (packed[3] == 0) continue;
     UiVertex v[4];
     for (int i = 0; i < 4; ++i) {
       v[i] = {{corners[i].x, corners[i].y}, {uv[i][0], uv[i][1]}, {0, 0}, {}, {1, 1, 0, 0}, {2, 0, 0, 1}, 0};
-      PackColor(color, v[i].color);
+      std::memcpy(v[i].color, packed, sizeof packed);
     }
-    if (v[0].color[3] == 0) continue;
     s.AppendUi(stats_, viewport_, kUiText, s.fontTexture, Vector2(1), Vector2(0), v);
   }
 }
@@ -954,11 +974,22 @@ void Put(std::vector<uint8_t>& out, const T& value) {
   out.insert(out.end(), p, p + sizeof(T));
 }
 // For element types without padding only: their bytes are their values.
+// Lists of element types without padding only: their bytes are their values.
 template <class T>
-void PutAll(std::vector<uint8_t>& out, const std::vector<T>& values) {
-  Put(out, values.size());
-  const auto* p = reinterpret_cast<const uint8_t*>(values.data());
-  out.insert(out.end(), p, p + values.size() * sizeof(T));
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+// A draw is what it shows: its key, model, tint and emission, which lie before its sorting values.
+constexpr size_t kDrawShownBytes = offsetof(MeshDraw, depth);
+static_assert(offsetof(MeshDraw, model) == sizeof(uint64_t) &&
+              offsetof(MeshDraw, tint) == offsetof(MeshDraw, model) + sizeof(Matrix4) &&
+              offsetof(MeshDraw, emission) == offsetof(MeshDraw, tint) + sizeof(Color) &&
+              kDrawShownBytes == offsetof(MeshDraw, emission) + sizeof(Color));
+bool SameDraws(const std::vector<MeshDraw>& a, const std::vector<MeshDraw>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(&a[i], &b[i], kDrawShownBytes) != 0) return false;
+  return true;
 }
 }  // namespace
 
@@ -980,21 +1011,21 @@ bool Renderer::SameAsLastDrawn() {
   Put(sig, blur_);
   Put(sig, s.resourceChanges);
   Put(sig, font_->version());
-  for (const auto* list : {&s.opaque, &s.transparent}) {
-    Put(sig, list->size());
-    for (const MeshDraw& d : *list) {  // field by field: the struct has padding
-      Put(sig, d.key);
-      Put(sig, d.model);
-      Put(sig, d.tint);
-      Put(sig, d.emission);
-    }
-  }
-  PutAll(sig, s.unlitVertices);
-  PutAll(sig, s.uiVertices);
-  PutAll(sig, s.uiQuads);
-  PutAll(sig, s.worldLayers);
-  if (sig == s.lastSignature) return true;
-  std::swap(s.signature, s.lastSignature);
+  // The lists are compared where they lie and copied only when the picture changed.
+  Impl::Drawn& last = s.lastDrawn;
+  if (last.valid && sig == last.header && SameDraws(s.opaque, last.opaque) &&
+      SameDraws(s.transparent, last.transparent) && SameBytes(s.unlitVertices, last.unlitVertices) &&
+      SameBytes(s.uiVertices, last.uiVertices) && SameBytes(s.uiQuads, last.uiQuads) &&
+      SameBytes(s.worldLayers, last.worldLayers))
+    return true;
+  std::swap(sig, last.header);
+  last.opaque = s.opaque;
+  last.transparent = s.transparent;
+  last.unlitVertices = s.unlitVertices;
+  last.uiVertices = s.uiVertices;
+  last.uiQuads = s.uiQuads;
+  last.worldLayers = s.worldLayers;
+  last.valid = true;
   return false;
 }
 
@@ -1534,7 +1565,7 @@ void Renderer::EndFrame() {
   lastFrameDrawn_ = false;
   if (!initialized_) return;
   if (skipUnchangedFrames && SameAsLastDrawn()) return;
-  if (!skipUnchangedFrames) impl_->lastSignature.clear();
+  if (!skipUnchangedFrames) impl_->lastDrawn.valid = false;
   lastFrameDrawn_ = true;
   Impl& s = *impl_;
 

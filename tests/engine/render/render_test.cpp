@@ -421,6 +421,24 @@ TEST_F(UiTest, ShapesCoverTheirShareOfTheRect) {
   }
 }
 
+TEST_F(UiTest, ColoursRoundToTheNearestByteHalvesUp) {
+  // A plain opaque quad over black shows its colour's bytes as they were packed.
+  struct Case {
+    float value;
+    int expect;
+  };
+  const Case cases[] = {{0.5f, 128}, {0.25f, 64}, {0.75f, 191}, {2, 255}, {-1, 0}, {std::nanf(""), 0}};
+  for (const Case& c : cases) {
+    UiQuad q = Square();
+    q.color = {c.value, 1 - std::min(std::max(c.value, 0.0f), 1.0f), 0, 1};
+    Begin();
+    PlainSky({0, 0, 0, 1});
+    renderer_.DrawQuad(q);
+    End();
+    EXPECT_EQ(At(180, 320).r, c.expect) << c.value;
+  }
+}
+
 TEST_F(UiTest, FillsShowTheirAmountFromTheirOrigin) {
   struct Case {
     const char* name;
