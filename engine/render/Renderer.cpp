@@ -1242,9 +1242,20 @@ int Renderer::Impl::RowsUnderGround(const Viewport& vp) const {
     return true;
   };
   if (turn == 0) return 0;
+  auto covered = [&](int row) {
+    return inside({vp.x - 1.0f, vp.y + row + 0.5f}) && inside({vp.x + vp.width + 1.0f, vp.y + row + 0.5f});
+  };
+  // Each edge's test moves one way as the row climbs, rounding included, so the covered rows are one
+  // run: its end is found by halving instead of row by row.
   int rows = 0;
-  while (rows < vp.height && inside({vp.x - 1.0f, vp.y + rows + 0.5f}) && inside({vp.x + vp.width + 1.0f, vp.y + rows + 0.5f}))
-    ++rows;
+  if (vp.height > 0 && covered(0)) {
+    int lo = 0, hi = vp.height;  // row lo is covered; row hi is not, or past the top
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      (covered(mid) ? lo : hi) = mid;
+    }
+    rows = hi;
+  }
   return std::max(0, rows - 2);
 }
 
