@@ -828,7 +828,7 @@ Loaded<LevelManifest> LoadLevelManifest(const std::filesystem::path& path, const
   return detail::LoadWith<LevelManifest>(path, base, ParseLevelManifest);
 }
 
-Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir) {
+Loaded<GameContent> LoadStartContent(const std::filesystem::path& dir) {
   Loaded<GameContent> result;
   GameContent all;
   auto fail = [&](std::string message) {
@@ -859,27 +859,45 @@ Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir) {
     return failLogged("characters.json: characters: expected at least " + std::to_string(cards) +
                       " characters, one per order card (settings.json: orderBoard.messageCanDisplayed)");
 
-  const std::filesystem::path levelsDir = dir / "levels";
-  auto manifest = LoadLevelManifest(levelsDir / "levels.json", dir);
+  auto manifest = LoadLevelManifest(dir / "levels" / "levels.json", dir);
   if (!manifest) return fail(manifest.error);
   // The next-level draw needs two normal levels to choose between.
   if (manifest->levels.size() < 2)
     return failLogged("levels/levels.json: levels: expected at least 2 normal levels");
   if (manifest->fuelLevels.empty())
     return failLogged("levels/levels.json: fuelLevels: expected at least 1 fuel level");
-  for (int pass = 0; pass < 2; ++pass) {
-    const auto& names = pass == 0 ? manifest->levels : manifest->fuelLevels;
-    const LevelKind kind = pass == 0 ? LevelKind::Normal : LevelKind::Fuel;
-    for (const std::string& name : names) {
-      auto level = LoadLevel(levelsDir / name, dir);
-      if (!level) return fail(level.error);
-      if (level->kind != kind)
-        return failLogged(level->file + ": kind: expected " + ToString(kind) + ", as it is listed under " +
-                          (pass == 0 ? "levels" : "fuelLevels") + " in levels/levels.json");
-      (pass == 0 ? all.levels : all.fuelLevels).push_back(std::move(*level));
+  all.levelFiles = std::move(*manifest);
+  result.value = std::move(all);
+  return result;
+}
+
+Loaded<LevelData> LoadListedLevel(const std::filesystem::path& dir, const std::string& name, LevelKind kind) {
+  auto level = LoadLevel(dir / "levels" / name, dir);
+  if (level && level->kind != kind) {
+    std::string message = level->file + ": kind: expected " + ToString(kind) + ", as it is listed under " +
+                          (kind == LevelKind::Normal ? "levels" : "fuelLevels") + " in levels/levels.json";
+    Debug::LogError(message);
+    level.value.reset();
+    level.error = std::move(message);
+  }
+  return level;
+}
+
+Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir) {
+  auto result = LoadStartContent(dir);
+  if (!result) return result;
+  for (LevelKind kind : {LevelKind::Normal, LevelKind::Fuel}) {
+    const bool normal = kind == LevelKind::Normal;
+    for (const std::string& name : normal ? result->levelFiles.levels : result->levelFiles.fuelLevels) {
+      auto level = LoadListedLevel(dir, name, kind);
+      if (!level) {
+        Loaded<GameContent> failed;
+        failed.error = std::move(level.error);
+        return failed;
+      }
+      (normal ? result->levels : result->fuelLevels).push_back(std::move(*level));
     }
   }
-  result.value = std::move(all);
   return result;
 }
 

@@ -56,5 +56,11 @@ Loaded<LevelManifest> LoadLevelManifest(const std::filesystem::path& path,
 // cards, at least two normal levels and one fuel level, each level of the kind its list says).
 // Stops at the first rejected file; messages name files relative to `dir`.
 Loaded<GameContent> LoadAllContent(const std::filesystem::path& dir = ContentDir());
+// The same checks but the levels are not read: `levels` and `fuelLevels` stay empty and
+// `levelFiles` names them, for LoadListedLevel when one is needed. Start-up reads one level, not all.
+Loaded<GameContent> LoadStartContent(const std::filesystem::path& dir = ContentDir());
+// levels/<name>, which levels.json lists as a level of `kind`: rejected (logged, naming the file) when
+// it cannot be read, breaks the format or is of another kind.
+Loaded<LevelData> LoadListedLevel(const std::filesystem::path& dir, const std::string& name, LevelKind kind);
 
 }  // namespace dt::content

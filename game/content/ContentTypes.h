@@ -362,8 +362,9 @@ struct GameContent {
   std::vector<CharactersData> characters;
   DayTable days;
   Settings settings;
-  std::vector<LevelData> levels;      // at least two, in play order
-  std::vector<LevelData> fuelLevels;  // at least one
+  LevelManifest levelFiles;           // levels/levels.json: what `levels` and `fuelLevels` hold, or will
+  std::vector<LevelData> levels;      // at least two, in play order (empty from LoadStartContent)
+  std::vector<LevelData> fuelLevels;  // at least one (empty from LoadStartContent)
 };
 
 // Names as written in the files ("FOOD", "Left", "pingPong"...), for messages and tools.

@@ -443,6 +443,16 @@ GameObject* GameManger::LoadLevel(LevelList& list, std::string_view key, const c
   }
   int i = ValidLevelIndex(key, list.size(), label);
   GameObject* level = list.Build(size_t(i));
+  // A level whose file does not load (the log names the file and the fault) is passed over for the
+  // next one that does, so that the player keeps playing; the save then points at that one.
+  for (size_t k = 1; !level && k < list.size(); ++k) {
+    const int next = int((size_t(i) + k) % list.size());
+    level = list.Build(size_t(next));
+    if (!level) continue;
+    Debug::LogWarning(Format("{0} {1} did not load; {0} {2} is played instead", label, i, next));
+    SetKey(key, next);
+    i = next;
+  }
   levels.DropAllBut(level);
   fuelLevels.DropAllBut(level);
   if (!level) return nullptr;

@@ -104,8 +104,10 @@ void Counters(Checker& k) {
 
 // Indices into their lists, and levels won today short of the day's length.
 void Indices(Checker& k, const content::GameContent& c) {
-  if (!c.levels.empty()) k.Int(SavedKeys::CompleteLevel, 0, int32_t(c.levels.size()) - 1);
-  if (!c.fuelLevels.empty()) k.Int(SavedKeys::FuelLevelCounter, 0, int32_t(c.fuelLevels.size()) - 1);
+  const auto& levels = c.levelFiles.levels;
+  const auto& fuelLevels = c.levelFiles.fuelLevels;
+  if (!levels.empty()) k.Int(SavedKeys::CompleteLevel, 0, int32_t(levels.size()) - 1);
+  if (!fuelLevels.empty()) k.Int(SavedKeys::FuelLevelCounter, 0, int32_t(fuelLevels.size()) - 1);
   const auto& cars = c.vehicles.cars;
   if (!cars.empty()) {
     const int32_t last = int32_t(cars.size()) - 1;

@@ -1,5 +1,6 @@
 #include "game/scene/GameScene.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,23 +50,55 @@ namespace assets = scene_assets;
 namespace {
 
 // The content is read once per content folder and kept: it is data of the scene, not game state,
-// and the scene is rebuilt after every level.
-const content::GameContent& Content() {
-  static std::optional<content::GameContent> cached;
-  static std::string cachedDir;
+// and the scene is rebuilt after every level. A level file is read only when its level is first
+// needed (built or prepared): start-up reads one of them, not all.
+struct SceneContent {
+  std::string dir;
+  content::GameContent content;
+  // Per list (normal, fuel): the level once read; a file that was rejected stays null and is not
+  // read again (its message is in the log once).
+  std::vector<std::unique_ptr<content::LevelData>> levels[2];
+  std::vector<bool> tried[2];
+};
+
+SceneContent& SceneData() {
+  static std::optional<SceneContent> cached;
   std::string dir = content::ContentDir().string();
-  if (!cached || dir != cachedDir) {
-    cachedDir = dir;
-    auto loaded = content::LoadAllContent(content::ContentDir());
+  if (!cached || dir != cached->dir) {
+    cached.emplace();
+    cached->dir = dir;
+    auto loaded = content::LoadStartContent(content::ContentDir());
     if (loaded) {
-      cached = std::move(*loaded);
+      cached->content = std::move(*loaded);
     } else {
       Debug::LogError("The scene \"Game\" is built without levels or vehicles: the content did not load (" +
                       loaded.error + ")");
-      cached = content::GameContent{};
+    }
+    const auto& files = cached->content.levelFiles;
+    for (int fuel = 0; fuel < 2; ++fuel) {
+      const size_t n = (fuel ? files.fuelLevels : files.levels).size();
+      cached->levels[fuel].resize(n);
+      cached->tried[fuel].assign(n, false);
     }
   }
   return *cached;
+}
+
+const content::GameContent& Content() { return SceneData().content; }
+
+// Level i of a list, read on first use; null when its file was rejected or i is outside the list.
+const content::LevelData* LevelOf(bool fuel, size_t i) {
+  SceneContent& c = SceneData();
+  auto& list = c.levels[fuel];
+  if (i >= list.size()) return nullptr;
+  if (!c.tried[fuel][i]) {
+    c.tried[fuel][i] = true;
+    const auto& files = fuel ? c.content.levelFiles.fuelLevels : c.content.levelFiles.levels;
+    auto level = content::LoadListedLevel(content::ContentDir(), files[i],
+                                          fuel ? content::LevelKind::Fuel : content::LevelKind::Normal);
+    if (level) list[i] = std::make_unique<content::LevelData>(std::move(*level));
+  }
+  return list[i].get();
 }
 
 template <class To, class From>
@@ -636,20 +669,23 @@ void BuildGameScene(World& world) {
 
   // The levels stay content until a load asks for one; only the one about to be played is built now.
   Handle<GameObject> levelRoot(world.CreateGameObject("Levels"));
-  auto builderOf = [&world, levelRoot, gm](const std::vector<content::LevelData>& list) {
-    return [&world, levelRoot, gm, &list](size_t i) -> GameObject* {
-      if (!levelRoot || i >= list.size()) return nullptr;
+  auto builderOf = [&world, levelRoot, gm](bool fuel) {
+    return [&world, levelRoot, gm, fuel](size_t i) -> GameObject* {
+      const content::LevelData* data = LevelOf(fuel, i);
+      if (!levelRoot || !data) return nullptr;
       World::ConstructionScope scope(world);  // a level built during play wakes once it is complete
-      return BuildLevel(world, &levelRoot->transform(), list[i], *gm);
+      return BuildLevel(world, &levelRoot->transform(), *data, *gm);
     };
   };
   // What a level's first frame would make (its town's meshes, on the GPU too) can be made while the
-  // win screen before it is up.
-  auto preparerOf = [](const std::vector<content::LevelData>& list) {
-    return [&list](size_t i) { town::PrepareTown(list[i]); };
+  // win screen before it is up; its file is read then too.
+  auto preparerOf = [](bool fuel) {
+    return [fuel](size_t i) {
+      if (const content::LevelData* data = LevelOf(fuel, i)) town::PrepareTown(*data);
+    };
   };
-  gm->levels.Reset(c.levels.size(), builderOf(c.levels), preparerOf(c.levels));
-  gm->fuelLevels.Reset(c.fuelLevels.size(), builderOf(c.fuelLevels), preparerOf(c.fuelLevels));
+  gm->levels.Reset(c.levelFiles.levels.size(), builderOf(false), preparerOf(false));
+  gm->fuelLevels.Reset(c.levelFiles.fuelLevels.size(), builderOf(true), preparerOf(true));
   gm->BuildSavedLevel();
 
   GameObject* confetti = world.CreateGameObject("WinParticle");
