@@ -312,6 +312,32 @@ TEST_F(ContentFolder, LoadsAndNamesFilesRelativeToTheFolder) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// Start-up reads no level file: a broken one is rejected, with the same message, when it is needed.
+TEST_F(ContentFolder, AStartReadsNoLevelAndABrokenOneIsRejectedWhenItIsNeeded) {
+  Write("levels/b.json", "{");
+  Write("levels/levels.json", R"({"format": 1, "levels": ["a.json", "b.json", "f.json", "gone.json"],
+      "fuelLevels": ["f.json"]})");
+  auto start = LoadStartContent(dir_);
+  ASSERT_TRUE(start.ok()) << start.error;
+  EXPECT_TRUE(start->levels.empty());
+  EXPECT_EQ(start->levelFiles.levels.size(), 4u);
+  EXPECT_TRUE(LoadListedLevel(dir_, "a.json", LevelKind::Normal).ok());
+  EXPECT_TRUE(LoadListedLevel(dir_, "f.json", LevelKind::Fuel).ok());
+  struct Case {
+    const char* name;
+    const char* error;  // the start of it
+  } cases[] = {{"b.json", "levels/b.json: line 1, column 2: expected valid JSON"},
+               {"f.json", "levels/f.json: kind: expected normal, as it is listed under levels in levels/levels.json"},
+               {"gone.json", "levels/gone.json: expected a readable file"}};
+  for (const Case& c : cases) {
+    dt::LogCapture log;
+    auto level = LoadListedLevel(dir_, c.name, LevelKind::Normal);
+    EXPECT_FALSE(level.ok()) << c.name;
+    EXPECT_EQ(level.error.rfind(c.error, 0), 0u) << level.error;
+    ASSERT_EQ(log.lines().size(), 1u) << c.name;
+  }
+}
+
 TEST_F(ContentFolder, RejectsWhatSpansFiles) {
   dt::LogCapture log;
   Write("levels/levels.json", R"({"format": 1, "levels": ["a.json", "f.json"], "fuelLevels": ["f.json"]})");

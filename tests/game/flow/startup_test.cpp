@@ -2,6 +2,7 @@
 // what it offers, the diagnostic lines and the logging switch.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -270,3 +271,69 @@ TEST_F(FlowTest, SceneWithoutContentLogsAndStillRuns) {
   else
     unsetenv("DT_CONTENT_DIR");
 }
+
+// A level file that does not load is named in the log and passed over for the next level that does;
+// the rest of the save is kept.
+struct BrokenLevelCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& file, const std::filesystem::path& fuel)> breakIt;
+  const char* error;  // what the log says after the file's name
+};
+
+class BrokenLevelTest : public FlowTest, public ::testing::WithParamInterface<BrokenLevelCase> {};
+
+TEST_P(BrokenLevelTest, TheNextLevelIsPlayedAndTheFileNamed) {
+  const BrokenLevelCase& c = GetParam();
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("broken_level_" + std::string(c.name));
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(content::ContentDir(), dir, std::filesystem::copy_options::recursive);
+  auto start = content::LoadStartContent(dir);
+  ASSERT_TRUE(start) << start.error;
+  const std::string broken = start->levelFiles.levels[1];
+  c.breakIt(dir / "levels" / broken, dir / "levels" / start->levelFiles.fuelLevels[0]);
+
+  const char* previous = std::getenv("DT_CONTENT_DIR");
+  std::string restore = previous ? previous : "";
+  setenv("DT_CONTENT_DIR", dir.c_str(), 1);
+  {
+    LogCapture log;
+    Boot([] {
+      ReturningPlayer();
+      SetPref(SavedKeys::FuelLevel, 0);
+      SetPref(SavedKeys::CompleteLevel, 1);
+      SetPref(SavedKeys::Coin, 1234);
+    });
+    h().Step(3);
+    EXPECT_TRUE(log.ContainsSubstring("levels/" + broken + ": " + c.error)) << "the file and its fault";
+    EXPECT_TRUE(log.ContainsSubstring("level 1 did not load; level 2 is played instead"));
+    EXPECT_FALSE(gm().levels[1]);
+    ASSERT_TRUE(gm().levels[2]);
+    EXPECT_TRUE(gm().levels[2]->activeInHierarchy());
+    EXPECT_EQ(Pref(SavedKeys::CompleteLevel), 2);
+    EXPECT_EQ(Pref(SavedKeys::Coin), 1234);
+    gm().Play();
+    h().StepSeconds(1.1);
+    EXPECT_EQ(gm().gameStatus, GameStaus::Gameplay);
+    EXPECT_GT(gm().totalPassenger, 0) << "the level played is a whole one";
+  }
+  h_.reset();
+  if (previous)
+    setenv("DT_CONTENT_DIR", restore.c_str(), 1);
+  else
+    unsetenv("DT_CONTENT_DIR");
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenLevelTest,
+    ::testing::Values(
+        BrokenLevelCase{"NotJson", [](auto& file, auto&) { std::ofstream(file) << "{ \"format\": 1,"; },
+                        "line 1, column "},
+        BrokenLevelCase{"Missing", [](auto& file, auto&) { std::filesystem::remove(file); },
+                        "expected a readable file"},
+        BrokenLevelCase{"FuelLevelListedAsNormal",
+                        [](auto& file, auto& fuel) {
+                          std::filesystem::copy_file(fuel, file, std::filesystem::copy_options::overwrite_existing);
+                        },
+                        "kind: expected normal"}),
+    [](const auto& info) { return std::string(info.param.name); });
