@@ -57,32 +57,31 @@
     showNotice('The graphics were reset by the browser. Reload the page to go on playing.');
   });
 
-  // Reads a file and reports every chunk, so the bar moves while the wasm and the content arrive.
-  function fetchWithProgress(url, onBytes) {
-    return fetch(url).then(function (response) {
-      if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-      if (!response.body || !response.body.getReader) {
-        return response.arrayBuffer().then(function (b) { onBytes(b.byteLength); return b; });
-      }
-      var reader = response.body.getReader();
-      var chunks = [];
-      var received = 0;
-      function pump() {
-        return reader.read().then(function (step) {
-          if (step.done) {
-            var out = new Uint8Array(received);
-            var at = 0;
-            chunks.forEach(function (c) { out.set(c, at); at += c.length; });
-            return out.buffer;
-          }
-          chunks.push(step.value);
-          received += step.value.length;
-          onBytes(step.value.length);
-          return pump();
-        });
-      }
-      return pump();
-    });
+  // Reads a response's body and reports every chunk, so the bar moves while the wasm and the content
+  // arrive.
+  function readWithProgress(url, response, onBytes) {
+    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (b) { onBytes(b.byteLength); return b; });
+    }
+    var reader = response.body.getReader();
+    var chunks = [];
+    var received = 0;
+    function pump() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var out = new Uint8Array(received);
+          var at = 0;
+          chunks.forEach(function (c) { out.set(c, at); at += c.length; });
+          return out.buffer;
+        }
+        chunks.push(step.value);
+        received += step.value.length;
+        onBytes(step.value.length);
+        return pump();
+      });
+    }
+    return pump();
   }
 
   window.Module = {
@@ -222,44 +221,97 @@
   else sidewaysQuery.addListener(onTurn);
 
   // ---- loading
-  function start(manifest) {
-    offline.build = typeof manifest.build === 'string' ? manifest.build : null;
+  var UNSUPPORTED = 'This browser cannot run the game: it needs WebAssembly and WebGL 2.';
+  var unsupported = false;
+  // The manifest, the wasm and the content are asked for at once (index.html names the big files as
+  // preloads too, so they are on their way while the page is still read), and the wasm is compiled
+  // while it arrives; game.js runs as soon as the content is in, and instantiates the compiled wasm.
+  // Every round trip saved here is a phone network's round trip.
+  function start() {
     var names = ['game.wasm', 'game.data'];
-    var total = names.reduce(function (sum, n) { return sum + (manifest[n] || 0); }, 0);
+    var total = 0;
     var received = 0;
-    Module.dtLoading = { received: 0, total: total };
-    function onBytes(n) {
-      received += n;
+    Module.dtLoading = { received: 0, total: 0 };
+    function showBytes() {
       Module.dtLoading.received = received;
+      Module.dtLoading.total = total;
       if (total > 0) setProgress(0.95 * Math.min(1, received / total), 'Loading… ' + Math.round(received / 1048576 * 10) / 10 + ' MB');
     }
-    Promise.all(names.map(function (n) { return fetchWithProgress(n, onBytes); })).then(function (files) {
-      Module.wasmBinary = files[0];
-      var data = files[1];
+    function onBytes(n) {
+      received += n;
+      showBytes();
+    }
+    // The build and the sizes of its files, written at build time: the bar's total even when the
+    // server compresses.
+    var manifest = fetch('manifest.json').then(function (r) { return r.ok ? r.json() : {}; }).catch(function () { return {}; }).then(function (m) {
+      offline.build = typeof m.build === 'string' ? m.build : null;
+      total = names.reduce(function (sum, n) { return sum + (m[n] || 0); }, 0);
+      showBytes();
+    });
+    var wasmResponse = fetch('game.wasm');
+    // {module: the module compiled from the stream, or null when this browser cannot (or the server's
+    // type is not application/wasm)}; without it the bytes are compiled once they are all in.
+    var compiled = wasmResponse.then(function (response) {
+      if (!response.ok || !WebAssembly.compileStreaming) return null;
+      var module = WebAssembly.compileStreaming(response.clone()).catch(function (e) {
+        console.warn('the wasm could not be compiled while it loaded (' + e + '); it is compiled once it is in');
+        return null;
+      });
+      return { module: module };
+    });
+    var wasmBytes = wasmResponse.then(function (response) { return readWithProgress('game.wasm', response, onBytes); });
+    var dataBytes = fetch('game.data').then(function (response) { return readWithProgress('game.data', response, onBytes); });
+    var wasm = Promise.all([compiled.then(function (c) { return c && c.module; }), wasmBytes]);
+    var failedOnce = false;
+    function failed(e) {
+      if (failedOnce) return;
+      failedOnce = true;
+      console.error(e);
+      showNotice('The game could not be loaded (' + e.message + '). Check the connection and reload the page.');
+    }
+    Module.instantiateWasm = function (imports, receive) {
+      wasm.then(function (w) {
+        if (w[0]) return WebAssembly.instantiate(w[0], imports).then(function (instance) { receive(instance, w[0]); });
+        return WebAssembly.instantiate(w[1], imports).then(function (r) { receive(r.instance, r.module); });
+      }).catch(failed);
+      return {};
+    };
+    Promise.all([dataBytes, manifest]).then(function (files) {
+      if (unsupported) return;
+      var data = files[0];
       Module.getPreloadedPackage = function () { return data; };
       Module.dtKeepForOffline = function () {
         Module.dtKeepForOffline = null;
-        keepForOffline(offline.build, { 'game.wasm': files[0], 'game.data': data });
+        wasmBytes.then(function (bytes) { keepForOffline(offline.build, { 'game.wasm': bytes, 'game.data': data }); });
       };
       setProgress(0.97, 'Starting…');
       var script = document.createElement('script');
       script.src = 'game.js';
       script.onerror = function () { showNotice('The game could not be loaded. Check the connection and reload the page.'); };
       document.body.appendChild(script);
-    }).catch(function (e) {
-      console.error(e);
-      showNotice('The game could not be loaded (' + e.message + '). Check the connection and reload the page.');
-    });
+    }).catch(failed);
+    // A wasm that does not arrive is reported as well (game.js would wait for it for ever).
+    wasm.catch(failed);
+    // Settles once the wasm's compile has begun (or its request failed).
+    return compiled.catch(function () {});
   }
 
-  if (!window.WebAssembly || !document.createElement('canvas').getContext('webgl2')) {
-    showNotice('This browser cannot run the game: it needs WebAssembly and WebGL 2.');
+  if (!window.WebAssembly || !window.WebGL2RenderingContext) {
+    showNotice(UNSUPPORTED);
     return;
   }
+  // The check that this browser can run the game makes the game's own context, with the attributes
+  // app/web/main_web.cpp asks for (the first request decides them): the browser sets it up while the
+  // files load, and the game finds it made. It comes once the wasm's compile has begun, which it
+  // would otherwise hold up.
+  function makeContext() {
+    if (!canvas.getContext('webgl2', { alpha: true, depth: true, stencil: true, antialias: false,
+                                       premultipliedAlpha: true, preserveDrawingBuffer: false })) {
+      unsupported = true;
+      showNotice(UNSUPPORTED);
+    }
+  }
   takeNewerBuild().then(function (reloading) {
-    if (reloading) return;
-    // The build and the sizes of its files, written at build time: the bar's total even when the
-    // server compresses.
-    fetch('manifest.json').then(function (r) { return r.ok ? r.json() : {}; }).catch(function () { return {}; }).then(start);
+    if (!reloading) start().then(makeContext);
   });
 })();

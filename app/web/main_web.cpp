@@ -1,10 +1,8 @@
 // The web page: the same game as the desktop `game` program, its frame handed to the browser's main
 // loop. The Program runs the game (engine, scene, the frame itself); this file is the browser's
-// side of it: the WebGL2 canvas through emscripten's GLFW, touch and mouse events, pacing the
+// side of it: the WebGL2 canvas, touch and mouse events, pacing the
 // game's fixed frames on the browser's animation frames, pause while the tab is hidden, the saved
 // state in page storage, and window.dt for tests (app/web/dt_api.js).
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -95,7 +93,7 @@ constexpr float kMaxAspect = 9.0f / 16.0f;
 
 struct WebGame {
   std::unique_ptr<app::Program> program;
-  GLFWwindow* window = nullptr;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   app::WorldPainter painter;
   WebInput input;
   WebPlatform* platform = nullptr;   // owned by the platform slot
@@ -350,16 +348,25 @@ void InstallBrowserDevicesAndScenes(World& world) {
   RegisterGameScenes(world);
 }
 
+// The canvas's WebGL2 context. boot.js asks for it with the same attributes while the game's files
+// are still loading (its check that the browser can run the game), so this finds it made. The
+// extensions are not all switched on: the renderer uses WebGL2's core only, and asking the browser
+// for each of them is a good part of a context's start.
 bool OpenCanvas() {
-  glfwSetErrorCallback([](int code, const char* text) { Debug::LogError("GLFW error " + std::to_string(code) + ": " + text); });
-  if (!glfwInit()) return false;
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  game->window = glfwCreateWindow(720, 1280, "Delivery Town", nullptr, nullptr);
-  if (!game->window) return false;
-  glfwMakeContextCurrent(game->window);
-  return true;
+  EmscriptenWebGLContextAttributes a;
+  emscripten_webgl_init_context_attributes(&a);
+  a.majorVersion = 2;
+  a.minorVersion = 0;
+  a.alpha = EM_TRUE;
+  a.depth = EM_TRUE;
+  a.stencil = EM_TRUE;
+  a.antialias = EM_FALSE;
+  a.premultipliedAlpha = EM_TRUE;
+  a.preserveDrawingBuffer = EM_FALSE;
+  a.enableExtensionsByDefault = EM_FALSE;
+  game->context = emscripten_webgl_create_context(kCanvas, &a);
+  if (game->context <= 0) return false;
+  return emscripten_webgl_make_context_current(game->context) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
 // ---- what the page shows tests
