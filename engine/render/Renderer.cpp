@@ -61,52 +61,63 @@ namespace {
 // The UI's fragment variants, cheapest first; a quad takes the cheapest that draws it exactly.
 enum UiProgram : int { kUiSolid, kUiTextured, kUiText, kUiShaped, kUiFilled, kUiProgramCount };
 
-GLuint Compile(GLenum type, const char* source, const char* name) {
+// A shader's source handed to GL; whether it compiled is asked later (Program::Check).
+GLuint Compile(GLenum type, const char* source) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Debug::LogError(Format("Renderer: {0} {1} shader does not compile: {2}", name,
-                           type == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
-    glDeleteShader(shader);
-    return 0;
-  }
   return shader;
 }
 
+// True when `shader` compiled; else its log is reported.
+bool Compiled(GLuint shader, GLenum type, const char* name) {
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  char log[2048] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  Debug::LogError(Format("Renderer: {0} {1} shader does not compile: {2}", name,
+                         type == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
+  return false;
+}
+
+// A program is built in two steps. Build hands GL both shaders and the link without asking how they
+// went: a browser compiles and links in its GPU process, and every question waits for the answer,
+// so the renderer asks once for all programs (Check), after the game's start-up has run beside them.
 struct Program {
   GLuint id = 0;
+  GLuint vs = 0, fs = 0;  // until checked
+  const char* name = "";
   std::unordered_map<std::string, GLint> uniforms;
 
-  bool Build(const char* vertex, const char* fragment, const char* name) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
-    if (!vs || !fs) {
-      if (vs) glDeleteShader(vs);
-      if (fs) glDeleteShader(fs);
-      return false;
-    }
+  void Build(const char* vertex, const char* fragment, const char* programName) {
+    name = programName;
+    vs = Compile(GL_VERTEX_SHADER, vertex);
+    fs = Compile(GL_FRAGMENT_SHADER, fragment);
     id = glCreateProgram();
     glAttachShader(id, vs);
     glAttachShader(id, fs);
     glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+  }
+  bool Check() {
     GLint ok = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
-      char log[2048] = {};
-      glGetProgramInfoLog(id, sizeof log, nullptr, log);
-      Debug::LogError(Format("Renderer: {0} program does not link: {1}", name, log));
+      // A shader that does not compile is the usual reason, and its log says more than the link's.
+      if (Compiled(vs, GL_VERTEX_SHADER, name) && Compiled(fs, GL_FRAGMENT_SHADER, name)) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        Debug::LogError(Format("Renderer: {0} program does not link: {1}", name, log));
+      }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    vs = fs = 0;
+    if (!ok) {
       glDeleteProgram(id);
       id = 0;
-      return false;
     }
-    return true;
+    return ok;
   }
   GLint U(const char* name) {
     auto it = uniforms.find(name);
@@ -114,33 +125,33 @@ struct Program {
     return it->second;
   }
   void Release() {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    vs = fs = 0;
     if (id) glDeleteProgram(id);
     id = 0;
   }
 };
 
-bool BuildUiPrograms(Program (&programs)[kUiProgramCount]) {
-  struct Variant {
-    const char* name;
-    bool shaped, fill, text, textured;
-  };
-  static constexpr Variant kVariants[kUiProgramCount] = {{"ui solid", false, false, false, false},
-                                                         {"ui textured", false, false, false, true},
-                                                         {"ui text", false, false, true, false},
-                                                         {"ui shaped", true, false, false, false},
-                                                         {"ui filled", true, true, false, false}};
+struct UiVariant {
+  const char* name;
+  bool shaped, fill, text, textured;
+};
+constexpr UiVariant kUiVariants[kUiProgramCount] = {{"ui solid", false, false, false, false},
+                                                    {"ui textured", false, false, false, true},
+                                                    {"ui text", false, false, true, false},
+                                                    {"ui shaped", true, false, false, false},
+                                                    {"ui filled", true, true, false, false}};
+
+void BuildUiPrograms(Program (&programs)[kUiProgramCount]) {
   for (int i = 0; i < kUiProgramCount; ++i) {
-    const Variant& v = kVariants[i];
+    const UiVariant& v = kUiVariants[i];
     const std::string fragment = Format("#version 300 es\n#define UI_SHAPED {0}\n#define UI_FILL {1}\n"
                                         "#define UI_TEXT {2}\n#define UI_TEXTURED {3}\n",
                                         int(v.shaped), int(v.fill), int(v.text), int(v.textured)) +
                                  shaders::kUiFragmentBody;
-    if (!programs[i].Build(shaders::kUiVertex, fragment.c_str(), v.name)) return false;
-    glUseProgram(programs[i].id);
-    glUniform1i(programs[i].U("uTexture"), 0);
+    programs[i].Build(shaders::kUiVertex, fragment.c_str(), v.name);
   }
-  glUseProgram(0);
-  return true;
 }
 
 struct MeshVertex {
@@ -303,6 +314,7 @@ struct Renderer::Impl {
   // meshNearby: the mesh program without fog, for what lies wholly nearer than the fog's start.
   Program mesh, meshNearby, tiledGround, sky, unlit, blur, composite;
   Program ui[kUiProgramCount];
+  bool programsChecked = true;  // false from Initialize until CheckPrograms
   std::unordered_map<MeshId, GpuMesh> meshes;
   std::unordered_map<TextureId, GpuTexture> textures;
   MeshId nextMesh = 1;
@@ -441,15 +453,17 @@ bool Renderer::Initialize(const std::string& contentDir) {
   auto fragment = [](int tile, int fog) {
     return Format("#version 300 es\n#define GROUND_TILE {0}\n#define FOG {1}\n", tile, fog) + shaders::kMeshFragmentBody;
   };
-  const bool built = s.mesh.Build(shaders::kMeshVertex, fragment(0, 1).c_str(), "mesh") &&
-                     s.meshNearby.Build(shaders::kMeshVertex, fragment(0, 0).c_str(), "mesh without fog") &&
-                     s.tiledGround.Build(shaders::kMeshVertex, fragment(1, 1).c_str(), "ground") &&
-                     s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
-                     s.unlit.Build(shaders::kUnlitVertex, shaders::kUnlitFragment, "unlit") &&
-                     BuildUiPrograms(s.ui) &&
-                     s.blur.Build(shaders::kFullscreenVertex, shaders::kBlurFragment, "blur") &&
-                     s.composite.Build(shaders::kFullscreenVertex, shaders::kCompositeFragment, "composite");
-  if (!built) return false;
+  s.mesh.Build(shaders::kMeshVertex, fragment(0, 1).c_str(), "mesh");
+  s.meshNearby.Build(shaders::kMeshVertex, fragment(0, 0).c_str(), "mesh without fog");
+  s.tiledGround.Build(shaders::kMeshVertex, fragment(1, 1).c_str(), "ground");
+  s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+  s.unlit.Build(shaders::kUnlitVertex, shaders::kUnlitFragment, "unlit");
+  BuildUiPrograms(s.ui);
+  s.blur.Build(shaders::kFullscreenVertex, shaders::kBlurFragment, "blur");
+  s.composite.Build(shaders::kFullscreenVertex, shaders::kCompositeFragment, "composite");
+  // Sent on now, so that they compile while the game starts; CheckPrograms asks how they went.
+  glFlush();
+  s.programsChecked = false;
 
   glGenBuffers(1, &s.instanceVbo);
   glGenVertexArrays(1, &s.emptyVao);
@@ -517,9 +531,31 @@ bool Renderer::Initialize(const std::string& contentDir) {
 
   if (!font_->LoadDefaultFaces(contentDir))
     Debug::LogError("Renderer: no font under " + contentDir + "/fonts; text will not be drawn");
+  return true;
+}
+
+bool Renderer::CheckPrograms() {
+  Impl& s = *impl_;
+  if (s.programsChecked) return initialized_;
+  s.programsChecked = true;
+  bool ok = true;
+  for (Program* p : {&s.mesh, &s.meshNearby, &s.tiledGround, &s.sky, &s.unlit, &s.blur, &s.composite}) ok = p->Check() && ok;
+  for (Program& p : s.ui) ok = p.Check() && ok;
+  if (ok) {
+    for (Program& p : s.ui) {
+      glUseProgram(p.id);
+      glUniform1i(p.U("uTexture"), 0);
+    }
+    glUseProgram(0);
+  }
   if (GLenum err = glGetError(); err != GL_NO_ERROR)
     Debug::LogWarning(Format("Renderer: GL error {0} during set-up", int(err)));
-  return true;
+  if (!ok) {
+    // Without its programs the renderer draws nothing, as when it could not start.
+    Debug::LogError("Renderer: the shaders did not build; nothing is drawn");
+    initialized_ = false;
+  }
+  return ok;
 }
 
 // Meshes ------------------------------------------------------------------------------------------
@@ -726,6 +762,7 @@ void Renderer::DestroyTexture(TextureId texture) {
 
 void Renderer::BeginFrame(int width, int height) {
   Impl& s = *impl_;
+  if (initialized_ && !s.programsChecked) CheckPrograms();
   inFrame_ = true;
   stats_ = {};
   s.opaque.clear();

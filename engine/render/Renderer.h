@@ -118,9 +118,13 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Compiles the shaders and loads the fonts from <contentDir>/fonts. False (logged) when the GL
-  // side fails; missing fonts only log, and text is then not drawn.
+  // Hands GL the shaders and loads the fonts from <contentDir>/fonts; missing fonts only log, and
+  // text is then not drawn. Whether the shaders built is asked once, by CheckPrograms at the first
+  // BeginFrame: a browser compiles them in its GPU process while the game starts. When they did
+  // not, that is logged and the renderer draws nothing.
   bool Initialize(const std::string& contentDir);
+  // True when every program built (asked of GL the first time only).
+  bool CheckPrograms();
   bool initialized() const { return initialized_; }
 
   // Meshes and textures live until destroyed or until the renderer goes. A bad id is ignored.
