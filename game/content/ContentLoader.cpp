@@ -747,13 +747,16 @@ std::string DisplayName(const std::filesystem::path& path, const std::filesystem
 bool ReadFile(const std::filesystem::path& path, std::string& text) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  text = buffer.str();
-  return true;
+  // One read of the whole file: a stream copy goes a character at a time, which the start-up feels
+  // in the browser.
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  text.resize(size_t(size));
+  in.seekg(0);
+  in.read(text.data(), size);
+  return !in.bad() && in.gcount() == size;
 }
 
 template <class T, class Parse>
