@@ -192,7 +192,7 @@ struct WorldScene {
           glm::mat3(Vector3(it.model[0]) / scale.x, Vector3(it.model[1]) / scale.y, Vector3(it.model[2]) / scale.z));
       go->transform().localScale = scale;
       const MeshRef& mesh = it.mesh == flat.crown ? crown : it.mesh == flat.trunk ? trunk : box;
-      if (mesh != box) go->transform().localPosition.y += mesh == crown ? 1.25f : 0.6f;  // fx meshes are centred
+      if (mesh != box) go->transform().localPosition += Vector3(0, mesh == crown ? 1.25f : 0.6f, 0);  // fx meshes are centred
       AddMesh(*go, mesh, {material(it.color)});
     }
     GameObject* cam = world->CreateGameObject("Main Camera");

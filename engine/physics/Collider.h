@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Watched.h"
 #include "engine/physics/Shape.h"
 #include "engine/scene/Component.h"
 
@@ -21,7 +22,7 @@ class Collider : public Component {
   // A trigger reports OnTriggerEnter/Exit and is never pushed back; a pair is a trigger pair when
   // either side is one.
   bool isTrigger = false;
-  Vector3 center{0, 0, 0};  // offset in the object's local space (scaled with it)
+  Watched<Vector3, Collider> center{Vector3(0, 0, 0), this};  // offset in the object's local space (scaled with it)
 
   // The Rigidbody on this object or its nearest ancestor; null for static scenery.
   Rigidbody* attachedRigidbody() const;
@@ -51,8 +52,15 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class ColliderGrid;
+  template <class, class>
+  friend class Watched;
+  template <class>
+  friend class WatchedFloat;
   void OnEnable() final;
   void OnDisable() final;
+  // A size or centre write, or a move of the object or a parent: the ray grid places it again.
+  void OnWatchedWrite();
 
   int registryIndex_ = -1;     // slot in the live list while effectively enabled
   uint32_t epoch_ = 0;         // bumped on every enable: pairs made before it are stale
@@ -69,12 +77,18 @@ class Collider : public Component {
   mutable bool shapeFinite_ = false;
   mutable physics::Aabb shapeBounds_;  // shape_.Bounds() when finite
   physics::Shape previous_;
+  // Its place in the ray grid: cells [gridLo_, gridHi_] on x and z, or the list every ray looks at.
+  enum class GridPlace : uint8_t { None, Cells, Everywhere };
+  GridPlace gridPlace_ = GridPlace::None;
+  bool gridStale_ = false;  // listed to be placed again before the next ray
+  int gridLo_[2] = {0, 0}, gridHi_[2] = {0, 0};
+  uint64_t rayMark_ = 0;  // the last ray that took it as a candidate
 };
 
 // An oriented box; `size` is in local units and scales (per axis) and turns with the object.
 class BoxCollider : public Collider {
  public:
-  Vector3 size{1, 1, 1};
+  Watched<Vector3, Collider> size{Vector3(1, 1, 1), this};
 
  protected:
   void BuildShape(const physics::Pose& pose, physics::Shape& out) const override;
@@ -84,7 +98,7 @@ class BoxCollider : public Collider {
 // A sphere; the radius scales with the largest axis of the object's scale.
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
+  WatchedFloat<Collider> radius{0.5f, this};
 
  protected:
   void BuildShape(const physics::Pose& pose, physics::Shape& out) const override;
@@ -94,5 +108,9 @@ class SphereCollider : public Collider {
 namespace physics {
 // Every effectively enabled collider of every world, in enable order (engine side).
 const std::vector<Collider*>& LiveColliders();
+// Engine side: the live colliders whose world bounds may meet `reach` on x and z, in the order of
+// LiveColliders (a superset of those that do). False when the box spans too many cells of the grid to
+// be worth it (or is unbounded): the caller then looks at every live collider.
+bool CollidersNear(const Aabb& reach, std::vector<Collider*>& out);
 }  // namespace physics
 }  // namespace dt

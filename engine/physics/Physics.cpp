@@ -51,9 +51,11 @@ bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
   bool triggers = HitsTriggers(q);
   World* world = World::Current();
   const physics::Aabb reach = Reach(origin, dir, maxDistance);
-  // Nothing below writes a transform, so colliders sharing parents check them once per ray.
-  Transform::ReadOnlyStretch readOnly;
-  for (Collider* c : physics::LiveColliders()) {
+  // Only the colliders near the segment, unless it is too long for the grid to help.
+  static std::vector<Collider*> near;
+  const std::vector<Collider*>& candidates =
+      physics::CollidersNear(reach, near) ? near : physics::LiveColliders();
+  for (Collider* c : candidates) {
     GameObject& go = c->gameObject();
     if (world && &go.world() != world) continue;
     if (!mask.Contains(go.layer) || (c->isTrigger && !triggers)) continue;

@@ -116,8 +116,6 @@ std::vector<PhysicsWorld::Entry> PhysicsWorld::GatherEntries() const {
 // Each entry's shape now; a mover also gets its sweep from the previous phase's pose, its swept
 // bounds and its velocity. A non-finite pose leaves the entry out (logged once).
 void PhysicsWorld::PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) const {
-  // Only reads transforms (the bodies have stepped), so colliders sharing parents check them once.
-  Transform::ReadOnlyStretch readOnly;
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     Collider& c = *e.collider;

@@ -1,6 +1,8 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -11,7 +13,6 @@ namespace dt {
 
 namespace {
 uint64_t g_stamp = 0;
-uint64_t g_stretches = 0;
 
 // Bitwise, so that a NaN written twice reads as unchanged and -0 / +0 as changed: either way the
 // rebuilt values equal what a fresh computation gives.
@@ -21,28 +22,39 @@ bool Same(const T& a, const T& b) {
 }
 }  // namespace
 
-Transform::ReadOnlyStretch::ReadOnlyStretch() : outer_(readOnly_ == 0) {
-  if (outer_) readOnly_ = ++g_stretches;
+void Transform::MarkMoved() {
+  if (moved_) return;
+  moved_ = true;
+  if (watchers_ > 0 && movedHook_) movedHook_(*this);
+  for (Transform* c : children_) c->MarkMoved();
 }
 
-Transform::ReadOnlyStretch::~ReadOnlyStretch() {
-  if (outer_) readOnly_ = 0;
+void Transform::CheckUnmoved() const {
+  const Cache& c = cache_;
+  const uint64_t upStamp = parent_ ? parent_->cache_.stamp : 0;
+  if (c.parent == parent_ && c.parentStamp == upStamp && Same(c.position, localPosition.value()) &&
+      Same(c.localRotation, localRotation.value()) && Same(c.localScale, localScale.value()))
+    return;
+  std::fprintf(stderr, "Transform '%s': a local value was changed without a whole-value write (a member write "
+               "such as localPosition.x = ...); its world pose went stale\n", owner_->name.c_str());
+  std::abort();
 }
 
 const Transform::Cache& Transform::Refresh() const {
-  checkedIn_ = readOnly_;
+  moved_ = false;
   const Cache* up = parent_ ? &parent_->Fresh() : nullptr;
   const uint64_t upStamp = up ? up->stamp : 0;
   Cache& c = cache_;
-  if (c.stamp != 0 && c.parent == parent_ && c.parentStamp == upStamp && Same(c.position, localPosition) &&
-      Same(c.localRotation, localRotation) && Same(c.localScale, localScale))
+  // A move back to the same values keeps the stamp, so caches keyed on it stay.
+  if (c.stamp != 0 && c.parent == parent_ && c.parentStamp == upStamp && Same(c.position, localPosition.value()) &&
+      Same(c.localRotation, localRotation.value()) && Same(c.localScale, localScale.value()))
     return c;
   Matrix4 local = glm::translate(Matrix4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                   glm::scale(Matrix4(1.0f), localScale);
   c.matrix = up ? up->matrix * local : local;
-  c.worldPosition = up ? Vector3(up->matrix * Vector4(localPosition, 1.0f)) : localPosition;
-  c.rotation = up ? up->rotation * localRotation : localRotation;
-  c.scale = up ? up->scale * localScale : localScale;
+  c.worldPosition = up ? Vector3(up->matrix * Vector4(localPosition, 1.0f)) : localPosition.value();
+  c.rotation = up ? up->rotation * localRotation : localRotation.value();
+  c.scale = up ? up->scale * localScale : localScale.value();
   c.position = localPosition;
   c.localRotation = localRotation;
   c.localScale = localScale;
@@ -97,6 +109,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = newParent;
+  MarkMoved();
   BumpHierarchyStamp();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {

@@ -1,13 +1,15 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. Every GameObject owns
-// exactly one. World values are cached: a read checks the local values and the parent's cache stamp
-// up the chain (a few compares per ancestor) and rebuilds only what changed, so the public local
-// fields can be written freely and nothing goes stale.
+// exactly one. World values are cached: a write to a local field (or a re-parenting) marks the
+// transform and everything under it as moved, and a read remakes the cache only when marked, so a
+// read of an object that did not move is one test. Write the local fields whole (`p = ...`, `p += ...`);
+// a member write such as `localPosition.x = 1` would go unnoticed.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Watched.h"
 
 namespace dt {
 class GameObject;
@@ -18,9 +20,9 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  Vector3 localPosition{0, 0, 0};
-  Quaternion localRotation{1, 0, 0, 0};
-  Vector3 localScale{1, 1, 1};
+  Watched<Vector3, Transform> localPosition{Vector3(0, 0, 0), this};
+  Watched<Quaternion, Transform> localRotation{Quaternion(1, 0, 0, 0), this};
+  Watched<Vector3, Transform> localScale{Vector3(1, 1, 1), this};
 
   GameObject& gameObject() const { return *owner_; }
 
@@ -80,22 +82,21 @@ class Transform {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   bool IsChildOf(const Transform& other) const;  // true for itself too
 
-  // Engine side: while one is alive the caller promises that no transform is written (a query such as
-  // a ray cast reading many objects), so each transform's cache is checked against its parents once and
-  // then read as it is: shared ancestors are not walked again for every child. Nested ones join the outer.
-  class ReadOnlyStretch {
-   public:
-    ReadOnlyStretch();
-    ~ReadOnlyStretch();
-    ReadOnlyStretch(const ReadOnlyStretch&) = delete;
-    ReadOnlyStretch& operator=(const ReadOnlyStretch&) = delete;
-
-   private:
-    bool outer_;
-  };
+  // Engine side: a watched transform calls the hook each time it is marked as moved (its world pose
+  // changed, or may have, since it was last read), so a cache kept elsewhere (physics' ray grid) needs
+  // no walk over everything. Watch and Unwatch are counted.
+  using MovedHook = void (*)(Transform&);
+  static void SetMovedHook(MovedHook hook) { movedHook_ = hook; }
+  void Watch() { ++watchers_; }
+  void Unwatch() { --watchers_; }
 
  private:
   friend class World;
+  template <class, class>
+  friend class Watched;
+  void OnWatchedWrite() { MarkMoved(); }
+  // Marks this transform and its subtree; a marked transform's subtree is all marked already.
+  void MarkMoved();
   struct Cache {
     Vector3 position{0, 0, 0};  // the local values it was made from
     Quaternion localRotation{1, 0, 0, 0};
@@ -108,17 +109,22 @@ class Transform {
     Quaternion rotation{1, 0, 0, 0};
     Vector3 scale{1, 1, 1};
   };
-  // The check of a read-only stretch inline: most reads inside one are a compare and a return.
   const Cache& Fresh() const {
-    if (readOnly_ != 0 && checkedIn_ == readOnly_) return cache_;
-    return Refresh();
+    if (moved_) return Refresh();
+#ifndef NDEBUG
+    CheckUnmoved();
+#endif
+    return cache_;
   }
   const Cache& Refresh() const;
-  static inline uint64_t readOnly_ = 0;  // the current read-only stretch, 0 outside one
+  // Debug builds: stops the program when a local value changed without marking (a member write).
+  void CheckUnmoved() const;
+  static inline MovedHook movedHook_ = nullptr;
 
   GameObject* owner_;
   mutable Cache cache_;
-  mutable uint64_t checkedIn_ = 0;  // the read-only stretch in which cache_ was last checked
+  mutable bool moved_ = true;  // cache_ must be remade before it is read
+  int watchers_ = 0;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };

@@ -147,7 +147,7 @@ TEST_F(Rays, EveryChangeToAColliderOrItsParentsIsSeenByTheNextRay) {
   const std::vector<Case> cases = {
       {"nothing changed", [](GameObject&, GameObject&, GameObject&) {}, 3.5f},
       {"parent moved by a field write",
-       [](GameObject&, GameObject& holder, GameObject&) { holder.transform().localPosition.z += 1; }, 4.5f},
+       [](GameObject&, GameObject& holder, GameObject&) { holder.transform().localPosition += Vector3(0, 0, 1); }, 4.5f},
       // The child at local z 4 now stands at z 12 and is 3 long.
       {"parent scaled", [](GameObject&, GameObject& holder, GameObject&) { holder.transform().localScale = Vector3(3); },
        10.5f},
@@ -162,13 +162,13 @@ TEST_F(Rays, EveryChangeToAColliderOrItsParentsIsSeenByTheNextRay) {
          c->SetEnabled(true);
        },
        5.5f},
-      {"centre changed", [](GameObject& box, GameObject&, GameObject&) { box.GetComponent<BoxCollider>()->center.z = 2; },
+      {"centre changed", [](GameObject& box, GameObject&, GameObject&) { box.GetComponent<BoxCollider>()->center += Vector3(0, 0, 2); },
        5.5f},
       {"size changed", [](GameObject& box, GameObject&, GameObject&) { box.GetComponent<BoxCollider>()->size = Vector3(3); },
        2.5f},
-      {"lifted off the ray", [](GameObject& box, GameObject&, GameObject&) { box.transform().localPosition.y = 4; }, -1},
+      {"lifted off the ray", [](GameObject& box, GameObject&, GameObject&) { box.transform().localPosition += Vector3(0, 4, 0); }, -1},
       {"moved beyond the ray's reach",
-       [](GameObject& box, GameObject&, GameObject&) { box.transform().localPosition.z = 40; }, -1},
+       [](GameObject& box, GameObject&, GameObject&) { box.transform().localPosition += Vector3(0, 0, 36); }, -1},
   };
   for (const Case& c : cases) {
     GameObject* holder = Object("holder", {0, 5, 0});
@@ -200,6 +200,76 @@ TEST_F(Rays, EveryChangeToAColliderOrItsParentsIsSeenByTheNextRay) {
   sphere->radius = 1;
   ASSERT_TRUE(Physics::Raycast({0, 5, 0}, forward, hit, 20));
   EXPECT_NEAR(hit.distance, 3.0f, 1e-4);
+}
+
+TEST_F(Rays, AColliderBroughtFromFarAwayOntoTheRayIsHit) {
+  // A short ray down +z at x 0, height 5; each case starts a box far to the side (the ray has seen the
+  // scene once, so every collider has its place), then one change brings it onto the ray.
+  const Vector3 from(0, 5, 0);
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& box, GameObject& holder, GameObject& carrier)> change;
+    float distance;
+  };
+  const std::vector<Case> cases = {
+      {"moved by its own field write",
+       [](GameObject& box, GameObject&, GameObject&) { box.transform().localPosition -= Vector3(300, 0, 0); }, 3.5f},
+      {"carried by a parent's parent",
+       [](GameObject&, GameObject&, GameObject& carrier) { carrier.transform().localPosition = Vector3(-300, 0, 0); },
+       3.5f},
+      {"re-parented under an object on the ray",
+       [](GameObject& box, GameObject& holder, GameObject&) { box.transform().SetParent(&holder.transform(), false); },
+       3.5f},
+      {"moved while switched off",
+       [](GameObject& box, GameObject&, GameObject&) {
+         box.SetActive(false);
+         box.transform().localPosition -= Vector3(300, 0, 0);
+         box.SetActive(true);
+       },
+       3.5f},
+      {"its centre moved onto the ray",
+       [](GameObject& box, GameObject&, GameObject&) { box.GetComponent<BoxCollider>()->center = Vector3(-300, 0, 0); },
+       3.5f},
+      {"grown until it reaches the ray (wider than the grid's cells)",
+       [](GameObject& box, GameObject&, GameObject&) { box.GetComponent<BoxCollider>()->size = Vector3(601, 1, 1); },
+       3.5f},
+      {"grown a little, across a few cells", [](GameObject& box, GameObject&, GameObject&) {
+         box.transform().localPosition -= Vector3(285, 0, 0);
+         box.GetComponent<BoxCollider>()->size = Vector3(31, 1, 1);
+       }, 3.5f},
+      {"its parent scaled until it reaches the ray",
+       [](GameObject& box, GameObject&, GameObject&) { box.transform().parent()->localScale = Vector3(700, 1, 1); }, 3.5f},
+  };
+  for (const Case& c : cases) {
+    GameObject* holder = Object("holder", {0, 0, 0});
+    GameObject* carrier = Object("carrier", {0, 0, 0});
+    GameObject* arm = Object("arm", {300, 0, 0}, &carrier->transform());
+    GameObject* box = Object("box", {300, 5, 4}, &arm->transform());
+    AddBox(box, {1, 1, 1}, false);
+    ASSERT_FALSE(Physics::Raycast(from, forward, 20)) << c.name;
+    ASSERT_TRUE(Physics::Raycast(Vector3(300, 5, 0), forward, 20)) << c.name;
+    c.change(*box, *holder, *carrier);
+    RaycastHit hit;
+    if (Physics::Raycast(from, forward, hit, 20)) {
+      EXPECT_EQ(hit.gameObject, box) << c.name;
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3) << c.name;
+    } else {
+      ADD_FAILURE() << c.name << ": not hit";
+    }
+    world.Destroy(holder);
+    world.Destroy(carrier);
+    Frames(1);
+  }
+  // A sphere grown from a far cell until it covers the ray.
+  GameObject* ball = Object("ball", {40, 5, 4});
+  SphereCollider* sphere = AddSphere(ball, 0.5f, false);
+  ASSERT_FALSE(Physics::Raycast(from, forward, 20));
+  sphere->radius = 40.1f;  // reaches x 0 at the ray's z 4, short of its origin
+  EXPECT_TRUE(Physics::Raycast(from, forward, 20));
+  // A ray too long for the grid still sees everything along it.
+  AddBox(Object("remote", {0, 5, 3000}), {1, 1, 1}, false);
+  EXPECT_EQ(Names(Physics::RaycastAll(Vector3(0, 5, -100), forward, 5000, ~0u)),
+            (std::vector<std::string>{"ball", "remote"}));
 }
 
 TEST_F(Rays, AHitAtExactlyTheRaysLengthCounts) {

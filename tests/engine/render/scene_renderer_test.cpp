@@ -129,7 +129,7 @@ TEST_F(SceneRendererTest, AStillPictureIsNotPaintedAgainButAnyChangeIs) {
   EXPECT_TRUE(IsBlue(At(kWidth / 2, kHeight / 2)));
 
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"a move far below a pixel", [&] { box->transform().localPosition.x += 1e-5f; }},
+      {"a move far below a pixel", [&] { box->transform().localPosition += Vector3(1e-5f, 0, 0); }},
       {"a colour", [&] { material->color = {0, 1, 0, 1}; }},
       {"the camera", [&] { camera_->fieldOfView += 1; }},
       {"a new object", [&] { Box("blue", {1, 0, 0}, {0, 0, 1, 1}); }},

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Math.h"
@@ -27,6 +30,69 @@ TEST_F(Hierarchy, WorldAndLocalPoseThroughParents) {
   ExpectNear(c->transform().forward(), {1, 0, 0});
   c->transform().SetPosition({10, 0, -4});
   ExpectNear(c->transform().localPosition, {2, 0, 0});
+}
+
+// The world matrix made afresh from the local values up the chain.
+Matrix4 Expected(const Transform& t) {
+  Matrix4 local = glm::translate(Matrix4(1.0f), t.localPosition.value()) * glm::mat4_cast(t.localRotation.value()) *
+                  glm::scale(Matrix4(1.0f), t.localScale.value());
+  return t.parent() ? Expected(*t.parent()) * local : local;
+}
+
+TEST_F(Hierarchy, EveryWriteIsSeenByTheCachedWorldPosesBelowIt) {
+  // A chain top > mid > leaf with a sibling under mid; every pose is read (and cached) before each
+  // change, and after it every object's world matrix must equal one made afresh.
+  struct Case {
+    const char* name;
+    std::function<void(Transform& top, Transform& mid, Transform& leaf, Transform& other)> change;
+  };
+  const std::vector<Case> cases = {
+      {"assigned", [](Transform& top, Transform&, Transform&, Transform&) { top.localPosition = {1, 2, 3}; }},
+      {"added to", [](Transform&, Transform& mid, Transform&, Transform&) { mid.localPosition += Vector3(0, 1, 0); }},
+      {"scaled", [](Transform& top, Transform&, Transform&, Transform&) { top.localScale *= 2.0f; }},
+      {"turned", [](Transform&, Transform& mid, Transform&, Transform&) {
+         mid.localRotation = math::Euler({0, 30, 0}) * mid.localRotation;
+       }},
+      {"the same value written", [](Transform& top, Transform&, Transform&, Transform&) {
+         top.localPosition = Vector3(top.localPosition);
+       }},
+      {"placed and turned in world space", [](Transform&, Transform& mid, Transform& leaf, Transform&) {
+         leaf.SetPosition({4, 4, 4});
+         mid.SetRotation(math::Euler({10, 0, 0}));
+       }},
+      {"a leaf written before its top", [](Transform& top, Transform&, Transform& leaf, Transform&) {
+         leaf.localPosition = {0, 0, 9};
+         top.localPosition -= Vector3(5, 0, 0);
+       }},
+      {"re-parented keeping local values", [](Transform&, Transform&, Transform& leaf, Transform& other) {
+         leaf.SetParent(&other, false);
+       }},
+      {"re-parented keeping the world pose", [](Transform& top, Transform&, Transform&, Transform& other) {
+         other.SetParent(&top, true);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto* top = world.CreateGameObject("top");
+    auto* mid = world.CreateGameObject("mid", &top->transform());
+    auto* leaf = world.CreateGameObject("leaf", &mid->transform());
+    auto* other = world.CreateGameObject("other", &mid->transform());
+    top->transform().localPosition = {10, 0, 0};
+    mid->transform().SetLocalEulerAngles({0, 90, 0});
+    mid->transform().localScale = {2, 1, 1};
+    leaf->transform().localPosition = {0, 0, 1};
+    other->transform().localPosition = {3, 0, 0};
+    std::vector<Transform*> all = {&top->transform(), &mid->transform(), &leaf->transform(), &other->transform()};
+    for (Transform* t : all) t->localToWorldMatrix();
+    c.change(*all[0], *all[1], *all[2], *all[3]);
+    for (Transform* t : all) {
+      const Matrix4 got = t->localToWorldMatrix(), want = Expected(*t);
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(got[i][j], want[i][j], 1e-4) << c.name << ": " << t->gameObject().name;
+      ExpectNear(t->position(), Vector3(want[3]));
+    }
+    world.Destroy(top);
+    Frames(1);
+  }
 }
 
 TEST_F(Hierarchy, SetParentKeepsWorldPoseOrLocalValues) {
