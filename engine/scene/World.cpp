@@ -126,7 +126,13 @@ void World::UpdateHierarchyFlags(GameObject& go, bool parentActive, std::vector<
   if (now != go.activeInHierarchy_) {
     go.activeInHierarchy_ = now;
     changed.push_back(&go);
-    activeSlotsStale_ = true;
+    if (!activeSlotsStale_) {
+      // Beyond a fraction of the objects, one pass over them all is cheaper than the merge.
+      if (activityNoted_.size() * 4 < objects_.size() + 64)
+        activityNoted_.push_back(go.slot_);
+      else
+        activeSlotsStale_ = true;
+    }
     ++activityChanges_;
   }
   for (Transform* ch : go.transform_.children_) UpdateHierarchyFlags(ch->gameObject(), now, changed);
@@ -281,6 +287,23 @@ const std::vector<size_t>& World::ActiveSlots() const {
     for (size_t i = 0; i < objects_.size(); ++i)
       if (objects_[i] && objects_[i]->activeInHierarchy_) activeSlots_.push_back(i);
     activeSlotsStale_ = false;
+    activityNoted_.clear();
+  } else if (!activityNoted_.empty()) {
+    // The noted slots leave the list and come back if they are active now; the rest stand.
+    std::vector<size_t>& noted = activityNoted_;
+    std::sort(noted.begin(), noted.end());
+    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+    std::vector<size_t> merged;
+    merged.reserve(activeSlots_.size() + noted.size());
+    auto a = activeSlots_.begin();
+    for (size_t slot : noted) {
+      for (; a != activeSlots_.end() && *a < slot; ++a) merged.push_back(*a);
+      if (a != activeSlots_.end() && *a == slot) ++a;
+      if (objects_[slot] && objects_[slot]->activeInHierarchy_) merged.push_back(slot);
+    }
+    merged.insert(merged.end(), a, activeSlots_.end());
+    activeSlots_.swap(merged);
+    noted.clear();
   }
   return activeSlots_;
 }

@@ -150,11 +150,13 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   // Slots of the objects active in the hierarchy, in creation order: the frame walks these instead
-  // of every object (most of a town's objects are inactive levels). Rebuilt when activity changes.
+  // of every object (most of a town's objects are inactive levels). The objects switched on or off
+  // since it was read are noted and merged in; it is rebuilt when the slots move or too many changed.
   mutable std::vector<size_t> activeSlots_;
+  mutable std::vector<size_t> activityNoted_;  // slots switched on or off since; may repeat
   mutable bool activeSlotsStale_ = true;
-  uint64_t activityChanges_ = 0;
-  size_t emptySlots_ = 0;  // objects destroyed since the list was last compacted  // bumped whenever an existing object is switched on or off
+  uint64_t activityChanges_ = 0;  // bumped whenever an existing object is switched on or off
+  size_t emptySlots_ = 0;  // objects destroyed since the list was last compacted
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<Component>> pendingAwake_;
   std::vector<Handle<GameObject>> destroyObjects_;

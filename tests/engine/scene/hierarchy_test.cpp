@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,5 +173,43 @@ TEST_F(Hierarchy, RootsAreTheActiveParentlessObjectsInCreationOrder) {
   world.Destroy(a);
   world.RunFrame(1.0 / 30);
   EXPECT_EQ(names(), "ce") << "destroyed";
+}
+
+TEST_F(Hierarchy, TheActiveListKeepsUpWithManySwitchesBetweenReads) {
+  // Batches of switches (some twice before a read, some on objects made or destroyed in between),
+  // few enough to be merged into the list or so many that it is rebuilt; after each batch the roots
+  // must be every live object switched on, in creation order.
+  std::vector<GameObject*> made;
+  std::vector<bool> on, gone;
+  auto make = [&] {
+    made.push_back(world.CreateGameObject(std::to_string(made.size())));
+    on.push_back(true);
+    gone.push_back(false);
+  };
+  for (int i = 0; i < 60; ++i) make();
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int batch : {1, 3, 0, 8, 2, 40, 5, 1, 200, 4}) {
+    for (int k = 0; k < batch; ++k) {
+      const size_t i = next(uint32_t(made.size()));
+      if (gone[i]) continue;
+      if (next(10) == 0) {
+        world.Destroy(made[i]);
+        gone[i] = true;
+      } else {
+        on[i] = !on[i];
+        made[i]->SetActive(on[i]);
+      }
+    }
+    if (batch % 2 == 1) make();
+    world.RunFrame(1.0 / 30);
+    std::vector<GameObject*> want;
+    for (size_t i = 0; i < made.size(); ++i)
+      if (on[i] && !gone[i]) want.push_back(made[i]);
+    EXPECT_EQ(world.RootGameObjects(), want) << "after a batch of " << batch;
+  }
 }
 }  // namespace
