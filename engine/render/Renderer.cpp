@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -203,11 +204,33 @@ Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a
 // than the fog's start take the mesh program without fog, whose pixels are the same there.
 struct MeshPiece {
   int start = 0, count = 0;  // into the index list
-  Vector3 center{0, 0, 0};   // bounding sphere in mesh space
-  float radius = 0;
+  Vector3 center{0, 0, 0};   // bounding box in mesh space
+  Vector3 half{0, 0, 0};
+};
+
+// A mesh-space box under a model matrix: its centre and its three half edges in the world.
+struct WorldBox {
+  Vector3 center, edges[3];
+  WorldBox(const Matrix4& model, const Vector3& c, const Vector3& half)
+      : center(model * Vector4(c, 1)),
+        edges{Vector3(model[0]) * half.x, Vector3(model[1]) * half.y, Vector3(model[2]) * half.z} {}
+  // How far the box reaches from its centre along a unit normal.
+  float Reach(const Vector3& n) const {
+    return std::abs(glm::dot(n, edges[0])) + std::abs(glm::dot(n, edges[1])) + std::abs(glm::dot(n, edges[2]));
+  }
+  float FarthestFrom(const Vector3& p) const {
+    float far = 0;
+    for (int k = 0; k < 8; ++k)
+      far = std::max(far, glm::length(center + edges[0] * (k & 1 ? 1.0f : -1.0f) + edges[1] * (k & 2 ? 1.0f : -1.0f) +
+                                      edges[2] * (k & 4 ? 1.0f : -1.0f) - p));
+    return far;
+  }
 };
 constexpr int kPieceTriangles = 256;
 constexpr float kPieceSize = 24;  // metres
+// Below the rows where the ground is nearer than the fog's start, what is seen is nearer still, but
+// the ground's polygon offset lets a surface a little behind it through: a margin for that.
+constexpr float kFogRowMargin = 2;  // metres
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -215,9 +238,10 @@ struct GpuMesh {
   std::vector<std::vector<MeshPiece>> pieces;  // per submesh; empty: drawn whole
   Vector3 center{0, 0, 0};  // bounding sphere in mesh space, for culling
   float radius = 0;
+  Vector3 half{0, 0, 0};    // with the centre: the bounding box
 };
 
-// Bounds of a run of triangles: the box's centre and the farthest corner from it.
+// Bounds of a run of triangles.
 MeshPiece PieceOf(const std::vector<MeshVertex>& vertices, const std::vector<uint32_t>& indices, int start, int count) {
   Vector3 lo(1e30f), hi(-1e30f);
   for (int i = start; i < start + count; ++i) {
@@ -225,12 +249,7 @@ MeshPiece PieceOf(const std::vector<MeshVertex>& vertices, const std::vector<uin
     lo = glm::min(lo, Vector3(p[0], p[1], p[2]));
     hi = glm::max(hi, Vector3(p[0], p[1], p[2]));
   }
-  MeshPiece piece{start, count, (lo + hi) * 0.5f, 0};
-  for (int i = start; i < start + count; ++i) {
-    const float* p = vertices[indices[size_t(i)]].position;
-    piece.radius = std::max(piece.radius, glm::length(Vector3(p[0], p[1], p[2]) - piece.center));
-  }
-  return piece;
+  return {start, count, (lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
 struct MeshDraw {
@@ -311,8 +330,9 @@ struct RenderTarget {
 }  // namespace
 
 struct Renderer::Impl {
-  // meshNearby: the mesh program without fog, for what lies wholly nearer than the fog's start.
-  Program mesh, meshNearby, tiledGround, sky, unlit, blur, composite;
+  // meshNearby, tiledGroundNearby: the mesh and ground programs without fog, for what lies wholly
+  // nearer than the fog's start.
+  Program mesh, meshNearby, tiledGround, tiledGroundNearby, sky, unlit, blur, composite;
   Program ui[kUiProgramCount];
   bool programsChecked = true;  // false from Initialize until CheckPrograms
   std::unordered_map<MeshId, GpuMesh> meshes;
@@ -406,8 +426,24 @@ struct Renderer::Impl {
   // One draw of a submesh cut into pieces: those in view, each with or without fog.
   void DrawMeshPieces(const MeshDraw& draw, size_t instance, FrameStats& stats);
   bool InView(const Vector3& center, float radius) const;
+  bool InView(const WorldBox& box) const;
   void DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats);
-  void DrawOpaque(int groundInstance, FrameStats& stats);
+  void DrawOpaque(int groundInstance, const Viewport& vp, FrameStats& stats);
+  // How a mesh or a piece of one is drawn: with fog or without it, or, below the rows where the
+  // ground is nearer than the fog's start, without it there and with it above.
+  enum { kWithoutFog, kWithFog, kBelowNearRows, kSplitAtNearRows };
+  int FogWay(const WorldBox& box) const;
+  // Draws `count` indices from `start` of the bound mesh, `instances` times, in that way.
+  void DrawIndices(int way, int start, int count, size_t instances, FrameStats& stats);
+  // While the opaque meshes are drawn: those rows (none: 0), the plane through the camera at their
+  // top edge (>= 0 above), and the scissors below and above it.
+  bool fogFreeRows = true;
+  int nearRows = 0;
+  bool allRowsNear = false;
+  Vector4 rowPlane{0};
+  std::array<int, 4> nearScissor{}, farScissor{};
+  // Rows of the picture, from its bottom, where all of the ground lies nearer than the fog's start.
+  int RowsBeforeFog(const Viewport& vp) const;
   void DrawSky(const Lighting& lighting, const Viewport& vp, bool groundDrawn);
   // Rows of the picture, from its bottom, that the ground covers from edge to edge.
   int RowsUnderGround(const Viewport& vp) const;
@@ -443,7 +479,8 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(3, vaos);
   GLuint tex[] = {s.whiteTexture, s.fontTexture};
   glDeleteTextures(2, tex);
-  for (Program* p : {&s.mesh, &s.meshNearby, &s.tiledGround, &s.sky, &s.unlit, &s.blur, &s.composite}) p->Release();
+  for (Program* p : {&s.mesh, &s.meshNearby, &s.tiledGround, &s.tiledGroundNearby, &s.sky, &s.unlit, &s.blur, &s.composite})
+    p->Release();
   for (Program& p : s.ui) p.Release();
 }
 
@@ -456,6 +493,7 @@ bool Renderer::Initialize(const std::string& contentDir) {
   s.mesh.Build(shaders::kMeshVertex, fragment(0, 1).c_str(), "mesh");
   s.meshNearby.Build(shaders::kMeshVertex, fragment(0, 0).c_str(), "mesh without fog");
   s.tiledGround.Build(shaders::kMeshVertex, fragment(1, 1).c_str(), "ground");
+  s.tiledGroundNearby.Build(shaders::kMeshVertex, fragment(1, 0).c_str(), "ground without fog");
   s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   s.unlit.Build(shaders::kUnlitVertex, shaders::kUnlitFragment, "unlit");
   BuildUiPrograms(s.ui);
@@ -539,7 +577,8 @@ bool Renderer::CheckPrograms() {
   if (s.programsChecked) return initialized_;
   s.programsChecked = true;
   bool ok = true;
-  for (Program* p : {&s.mesh, &s.meshNearby, &s.tiledGround, &s.sky, &s.unlit, &s.blur, &s.composite}) ok = p->Check() && ok;
+  for (Program* p : {&s.mesh, &s.meshNearby, &s.tiledGround, &s.tiledGroundNearby, &s.sky, &s.unlit, &s.blur, &s.composite})
+    ok = p->Check() && ok;
   for (Program& p : s.ui) ok = p.Check() && ok;
   if (ok) {
     for (Program& p : s.ui) {
@@ -609,6 +648,7 @@ static bool Upload(GpuMesh& gpu, const MeshData& data, GLuint instanceVbo) {
   Vector3 lo(1e30f), hi(-1e30f);
   for (const Vector3& p : data.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
   gpu.center = n ? (lo + hi) * 0.5f : Vector3(0);
+  gpu.half = n ? (hi - lo) * 0.5f : Vector3(0);
   gpu.radius = 0;
   for (const Vector3& p : data.positions) gpu.radius = std::max(gpu.radius, glm::length(p - gpu.center));
 
@@ -1149,6 +1189,37 @@ bool Renderer::Impl::InView(const Vector3& center, float radius) const {
   return true;
 }
 
+bool Renderer::Impl::InView(const WorldBox& box) const {
+  for (const Vector4& plane : frustum)
+    if (glm::dot(Vector3(plane), box.center) + plane.w < -box.Reach(Vector3(plane))) return false;
+  return true;
+}
+
+int Renderer::Impl::FogWay(const WorldBox& box) const {
+  if (box.FarthestFrom(camera.position) < fogFree) return kWithoutFog;
+  if (nearRows <= 0) return kWithFog;
+  if (allRowsNear) return kWithoutFog;
+  const float side = glm::dot(Vector3(rowPlane), box.center) + rowPlane.w, reach = box.Reach(Vector3(rowPlane));
+  return side > reach ? kWithFog : side < -reach - 0.01f ? kBelowNearRows : kSplitAtNearRows;
+}
+
+void Renderer::Impl::DrawIndices(int way, int start, int count, size_t instances, FrameStats& stats) {
+  if (count <= 0) return;
+  const bool cut = way == kBelowNearRows || way == kSplitAtNearRows;
+  for (int pass = 0; pass < (way == kSplitAtNearRows ? 2 : 1); ++pass) {
+    if (cut) {
+      const std::array<int, 4>& r = pass == 0 ? nearScissor : farScissor;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(r[0], r[1], r[2], r[3]);
+    }
+    glUseProgram(way == kWithFog || pass == 1 ? mesh.id : meshNearby.id);
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(size_t(start) * sizeof(uint32_t)),
+                            GLsizei(instances));
+    ++stats.meshBatches;
+  }
+  if (cut) glDisable(GL_SCISSOR_TEST);
+}
+
 void Renderer::Impl::DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats, GLuint program) {
   GpuMesh& m = meshes[MeshId(key >> 17)];
   const MeshData::Range& r = m.submeshes[key & 0xFFFF];
@@ -1163,50 +1234,52 @@ void Renderer::Impl::DrawMeshRun(uint64_t key, size_t firstInstance, size_t coun
 void Renderer::Impl::DrawMeshPieces(const MeshDraw& draw, size_t instance, FrameStats& stats) {
   const GpuMesh& m = meshes[MeshId(draw.key >> 17)];
   const std::vector<MeshPiece>& pieces = m.pieces[draw.key & 0xFFFF];
-  const Matrix4& model = draw.model;
-  const float scale = std::sqrt(std::max({glm::dot(Vector3(model[0]), Vector3(model[0])),
-                                          glm::dot(Vector3(model[1]), Vector3(model[1])),
-                                          glm::dot(Vector3(model[2]), Vector3(model[2]))}));
   BindMeshRun(m, draw.key, instanceVbo, instance);
-  // Neighbouring pieces of one program go in one call; the triangles keep their order.
-  int start = 0, end = 0;
-  GLuint runProgram = 0;
-  auto flush = [&] {
-    if (end <= start) return;
-    glUseProgram(runProgram);
-    glDrawElementsInstanced(GL_TRIANGLES, end - start, GL_UNSIGNED_INT, (void*)(size_t(start) * sizeof(uint32_t)), 1);
-    ++stats.meshBatches;
-  };
+  // Neighbouring pieces drawn the same way go in one call; the triangles keep their order.
+  int start = 0, end = 0, runWay = -1;
   for (const MeshPiece& piece : pieces) {
-    const Vector3 center(model * Vector4(piece.center, 1));
-    const float radius = piece.radius * scale;
-    if (!InView(center, radius)) {
+    const WorldBox box(draw.model, piece.center, piece.half);
+    if (!InView(box)) {
       ++stats.meshPiecesCulled;
       continue;
     }
-    const GLuint program = glm::length(center - camera.position) + radius < fogFree ? meshNearby.id : mesh.id;
-    if (program != runProgram || piece.start != end) {
-      flush();
+    const int way = FogWay(box);
+    if (way != runWay || piece.start != end) {
+      DrawIndices(runWay, start, end - start, 1, stats);
       start = piece.start;
-      runProgram = program;
+      runWay = way;
     }
     end = piece.start + piece.count;
   }
-  flush();
+  DrawIndices(runWay, start, end - start, 1, stats);
 }
 
 void Renderer::Impl::DrawMeshList(const std::vector<MeshDraw>& list, size_t offset, FrameStats& stats) {
   for (size_t i = 0; i < list.size();) {
     size_t j = i + 1;
-    float reach = list[i].reach;
-    while (j < list.size() && list[j].key == list[i].key) reach = std::max(reach, list[j++].reach);
+    while (j < list.size() && list[j].key == list[i].key) ++j;
     const auto gpu = meshes.find(MeshId(list[i].key >> 17));
     const size_t submesh = list[i].key & 0xFFFF;
-    if (j == i + 1 && gpu != meshes.end() && submesh < gpu->second.pieces.size() &&
-        !gpu->second.pieces[submesh].empty())
+    if (gpu == meshes.end() || submesh >= gpu->second.submeshes.size()) {
+      i = j;
+      continue;
+    }
+    const GpuMesh& m = gpu->second;
+    if (j == i + 1 && !m.pieces[submesh].empty()) {
       DrawMeshPieces(list[i], offset + i, stats);
-    else
-      DrawMeshRun(list[i].key, offset + i, j - i, stats, reach < fogFree ? meshNearby.id : mesh.id);
+    } else {
+      // The run is drawn the one way that suits every instance in it.
+      int way = kWithoutFog;
+      for (size_t k = i; k < j && way != kSplitAtNearRows; ++k) {
+        const int own = FogWay(WorldBox(list[k].model, m.center, m.half));
+        way = own == way || own == kWithoutFog ? way
+              : way == kWithoutFog             ? own
+                                               : kSplitAtNearRows;
+      }
+      const MeshData::Range& r = m.submeshes[submesh];
+      BindMeshRun(m, list[i].key, instanceVbo, offset + i);
+      DrawIndices(way, r.start, r.count, j - i, stats);
+    }
     i = j;
   }
 }
@@ -1217,7 +1290,7 @@ void Renderer::Impl::SetUpMeshPrograms(const Lighting& l, const GroundStyle& sty
   // Fog is zero nearer than its start (everywhere when it is off); a margin covers rounding in the
   // positions the pixels see.
   fogFree = l.fogEnd > l.fogStart ? l.fogStart - 0.5f : 1e30f;
-  for (Program* p : {&tiledGround, &mesh, &meshNearby}) {
+  for (Program* p : {&tiledGround, &tiledGroundNearby, &mesh, &meshNearby}) {
     glUseProgram(p->id);
     glUniformMatrix4fv(p->U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3f(p->U("uToSun"), toSun.x, toSun.y, toSun.z);
@@ -1229,18 +1302,77 @@ void Renderer::Impl::SetUpMeshPrograms(const Lighting& l, const GroundStyle& sty
                 l.groundAmbient.g * l.ambientIntensity, l.groundAmbient.b * l.ambientIntensity);
     SetFog(*p, l, camera.position);
   }
-  glUseProgram(tiledGround.id);
-  glUniform1f(tiledGround.U("uTile"), std::max(style.tileSize, 0.0f));
+  for (Program* p : {&tiledGround, &tiledGroundNearby}) {
+    glUseProgram(p->id);
+    glUniform1f(p->U("uTile"), std::max(style.tileSize, 0.0f));
+  }
 }
 
-void Renderer::Impl::DrawOpaque(int groundInstance, FrameStats& stats) {
+void Renderer::Impl::DrawOpaque(int groundInstance, const Viewport& vp, FrameStats& stats) {
+  const int rows = groundInstance >= 0 && fogFreeRows ? RowsBeforeFog(vp) : 0;
+  stats.rowsWithoutFog = rows;
+  nearRows = rows;
+  allRowsNear = rows >= vp.height;
+  if (rows > 0 && !allRowsNear) {
+    const Matrix4 m = glm::transpose(viewProjection);
+    const Vector4 plane = m[1] - (float(nearRows) / float(vp.height) * 2 - 1) * m[3];
+    rowPlane = plane / glm::length(Vector3(plane));
+    nearScissor = {vp.x, vp.y, vp.width, nearRows};
+    farScissor = {vp.x, vp.y + nearRows, vp.width, vp.height - nearRows};
+  }
   DrawMeshList(opaque, 0, stats);
+  nearRows = 0;  // the transparent meshes keep one program per draw
   if (groundInstance < 0) return;
   // Roads and markings lie just above the ground: push the ground back instead of lifting them.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1, 4);
-  DrawMeshRun(uint64_t(groundMesh) << 17, size_t(groundInstance), 1, stats, tiledGround.id);
+  // The same square twice, split at a row: below it without fog, which adds nothing there. Each
+  // pixel is drawn by one of the two, from the same triangles, so it comes out as in one draw.
+  const uint64_t key = uint64_t(groundMesh) << 17;
+  if (rows > 0) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.width, std::min(rows, vp.height));
+    DrawMeshRun(key, size_t(groundInstance), 1, stats, tiledGroundNearby.id);
+  }
+  if (rows < vp.height) {
+    if (rows > 0) glScissor(vp.x, vp.y + rows, vp.width, vp.height - rows);
+    DrawMeshRun(key, size_t(groundInstance), 1, stats, tiledGround.id);
+  }
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+int Renderer::Impl::RowsBeforeFog(const Viewport& vp) const {
+  if (fogFree > 1e29f) return vp.height;  // no fog
+  if (vp.width <= 0 || vp.height <= 0) return 0;
+  // The ground seen in the rows below row r is the image of the picture's strip on the ground's
+  // plane: a convex quadrilateral whose corners are where the rays through the strip's corners meet
+  // the plane, as long as they all do, before the far plane and on the ground's square. The
+  // distance from the camera is convex, so its largest value there is at a corner.
+  const Matrix4 unproject = glm::inverse(viewProjection);
+  const Matrix4 toSquare = glm::inverse(groundModel);
+  const float height = groundModel[3].y;
+  auto nearer = [&](float x, float y) {
+    const Vector4 a = unproject * Vector4(x, y, -1, 1), b = unproject * Vector4(x, y, 1, 1);
+    const Vector3 from = Vector3(a) / a.w, to = Vector3(b) / b.w;
+    const float above = from.y - height, below = to.y - height;
+    if (!(above > 0 && below < 0)) return false;
+    const Vector3 hit = from + (to - from) * (above / (above - below));
+    const Vector4 local = toSquare * Vector4(hit, 1);
+    return std::abs(local.x) <= 0.5f && std::abs(local.z) <= 0.5f &&
+           glm::length(hit - camera.position) < fogFree - kFogRowMargin;
+  };
+  auto strip = [&](int rows) {
+    const float top = float(rows) / float(vp.height) * 2 - 1;
+    return nearer(-1, -1) && nearer(1, -1) && nearer(-1, top) && nearer(1, top);
+  };
+  if (!strip(1)) return 0;
+  int lo = 1, hi = vp.height + 1;  // the strip of lo rows is nearer; that of hi is not, or past the top
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    (strip(mid) ? lo : hi) = mid;
+  }
+  return lo;
 }
 
 int Renderer::Impl::RowsUnderGround(const Viewport& vp) const {
@@ -1628,7 +1760,8 @@ void Renderer::EndFrame() {
     s.SetUpMeshPrograms(lighting_, ground_);
     s.SortMeshDraws();
     const int groundInstance = s.UploadInstances(lighting_, ground_);
-    s.DrawOpaque(groundInstance, stats_);
+    s.fogFreeRows = fogFreeRows;
+    s.DrawOpaque(groundInstance, viewport_, stats_);
     s.DrawSky(lighting_, viewport_, groundInstance >= 0);
     s.DrawBlended3d(lighting_, stats_);
     s.DrawUiBatches(true, stats_);

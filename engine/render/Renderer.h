@@ -103,6 +103,7 @@ struct FrameStats {
   int meshesCulled = 0;    // of those, outside the view or beyond the fog: not drawn
   int meshBatches = 0;     // GL draw calls for the rest
   int meshPiecesCulled = 0;  // pieces of large meshes outside the view: not drawn
+  int rowsWithoutFog = 0;    // rows from the bottom where the opaque meshes and the ground take no fog
   int uiQuads = 0;         // quads including glyphs, less those outside the picture or without alpha
   int uiQuadsHidden = 0;   // of those, wholly under an opaque quad drawn later: not drawn
   int uiBatches = 0;
@@ -181,6 +182,10 @@ class Renderer {
   // the target alone when the frame is exactly the one it last drew (the same lists, camera,
   // lighting, size, textures and meshes), and lastFrameDrawn() tells the window not to present.
   bool skipUnchangedFrames = false;
+  // Below the rows where the ground lies nearer than the fog's start, whatever is seen is nearer
+  // still, so the opaque meshes and the ground are drawn there without fog, which adds nothing.
+  // Off, each draw takes one program for all its pixels: the same picture, to compare against.
+  bool fogFreeRows = true;
   bool lastFrameDrawn() const { return lastFrameDrawn_; }
   const FrameStats& stats() const { return stats_; }
 

@@ -258,6 +258,71 @@ TEST_F(SceneTest, LargeMeshesDrawnInPiecesLookTheSameAsSmallOnes) {
   EXPECT_GT(std::abs(farPixel.r - farUnfogged.r) + std::abs(farPixel.b - farUnfogged.b), 60);
 }
 
+// Below the rows where the ground is nearer than the fog's start, meshes and the ground are drawn
+// without fog; a mesh that crosses that row is drawn in two parts. The picture must be the one
+// each draw gives with a single program, byte for byte: a part lost above the row, or fog left
+// out where it shows, changes it.
+TEST_F(SceneTest, RowsNearerThanTheFogLookAsWithFogEverywhere) {
+  // A road of 600 quads from behind the camera far into the fog (drawn in pieces), towers along
+  // it that rise across the rows, and a box that tints each of its faces.
+  MeshData road;
+  for (int q = 0; q < 600; ++q) {
+    const float z0 = -20 + 0.5f * q, z1 = z0 + 0.5f;
+    const Color c = q % 2 ? Color{0.9f, 0.3f, 0.2f, 1} : Color{0.2f, 0.3f, 0.9f, 1};
+    const uint32_t base = uint32_t(road.positions.size());
+    for (const Vector3& p : {Vector3(-2, 0.05f, z0), Vector3(2, 0.05f, z0), Vector3(2, 0.05f, z1), Vector3(-2, 0.05f, z1)}) {
+      road.positions.push_back(p);
+      road.normals.push_back({0, 1, 0});
+      road.colors.push_back(c);
+    }
+    for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) road.indices.push_back(base + i);
+  }
+  const MeshId roadMesh = renderer_.CreateMesh(road);
+  const struct {
+    const char* name;
+    Vector3 position;
+    Quaternion rotation;
+    bool someRowsNear, allRowsNear;
+  } cases[] = {
+      {"looking ahead", {0, 3, -6}, glm::angleAxis(8 * math::kDeg2Rad, Vector3(1, 0, 0)), true, false},
+      {"rolled", {1, 3, -6}, glm::angleAxis(20 * math::kDeg2Rad, Vector3(0.3f, 0, 1)), true, false},
+      {"looking down", {0, 4, 0}, glm::angleAxis(70 * math::kDeg2Rad, Vector3(1, 0, 0)), true, true},
+      {"high above", {0, 40, -6}, glm::angleAxis(30 * math::kDeg2Rad, Vector3(1, 0, 0)), false, false},
+  };
+  for (const auto& c : cases) {
+    auto frame = [&](bool fogFreeRows) {
+      renderer_.fogFreeRows = fogFreeRows;
+      Begin();
+      Lighting l;
+      l.fogStart = 25;
+      l.fogEnd = 70;
+      l.zenithColor = {0.1f, 0.3f, 0.9f, 1};
+      l.horizonColor = {0.9f, 0.9f, 0.9f, 1};
+      renderer_.SetLighting(l);
+      GroundStyle ground;
+      ground.color = {0.2f, 0.8f, 0.2f, 1};
+      renderer_.SetGround(ground);
+      CameraView cam;
+      cam.position = c.position;
+      cam.rotation = c.rotation;
+      renderer_.SetCamera(cam);
+      renderer_.DrawMesh(roadMesh, 0, Matrix4(1));
+      for (int k = 0; k < 12; ++k)
+        renderer_.DrawMesh(box_, 0, Place({k % 2 ? 4.5f : -4.5f, 3, 4.0f + 6 * k}, {2, 6, 2}),
+                           Color{0.4f + 0.05f * k, 0.6f, 0.5f, 1});
+      renderer_.DrawMesh(box_, 0, Place({-1, 1, 3}, {1, 2, 1}), Color{0.9f, 0.9f, 0.2f, 1});
+      End();
+      renderer_.fogFreeRows = true;
+      return pixels_;
+    };
+    const std::vector<uint8_t> split = frame(true);
+    const int rows = renderer_.stats().rowsWithoutFog;
+    EXPECT_EQ(rows > 0, c.someRowsNear) << c.name;
+    EXPECT_EQ(rows == kHeight, c.allRowsNear) << c.name;
+    EXPECT_TRUE(frame(false) == split) << c.name;
+  }
+}
+
 TEST_F(SceneTest, BackFacesAreCulledAlsoUnderMirroringMatrices) {
   // A square facing -z, toward the camera: (b - a) x (c - a) points at it.
   MeshData card;
