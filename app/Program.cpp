@@ -112,7 +112,11 @@ bool Program::Start(std::string* why) {
     return false;
 #endif
 #ifdef DT_APP_OPENAL
-    eo.audio = OpenAlAudioBackend::OpenDefaultOrNull();
+    // Opening a sound device can take a good part of the start-up (a sound server answers, or a
+    // card is probed and fails): the window shows the home screen first, and the device opens right
+    // after its first frame. The game's voices play on in the silent backend until then and move
+    // over, at their places.
+    soundAfterFirstFrame_ = true;
 #endif
 #ifdef DT_HAVE_DESKTOP_PLATFORM
     eo.platform = std::make_unique<DesktopPlatform>();
@@ -195,6 +199,12 @@ bool Program::RunFrame() {
 #endif
     // The start-up measurement (bench/table.mjs) ends here: the first picture is on the screen.
     if (framesRun_ == 1) Trace::Event("first_frame");
+#ifdef DT_APP_OPENAL
+    if (soundAfterFirstFrame_) {
+      soundAfterFirstFrame_ = false;
+      engine_->audio().SetBackend(OpenAlAudioBackend::OpenDefaultOrNull());
+    }
+#endif
   } else if (last && !options_.screenshotPath.empty()) {
     SaveHeadlessScreenshot();
   }

@@ -86,6 +86,7 @@ class Program {
   bool screenshotTaken_ = false;
   bool screenshotFailed_ = false;
   bool finished_ = false;
+  bool soundAfterFirstFrame_ = false;  // the window's sound device opens once the first frame is up
 };
 
 // Where the fonts and other content live: $DT_CONTENT_DIR when set, else the source tree's.
