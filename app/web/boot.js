@@ -305,6 +305,17 @@
   // files load, and the game finds it made. It comes once the wasm's compile has begun, which it
   // would otherwise hold up.
   function makeContext() {
+    // At the size the game gives its drawing buffer (main_web.cpp's UpdateView), which then finds it
+    // right: a canvas that changes size makes its drawing buffer anew.
+    var css = canvas.getBoundingClientRect();
+    var ratio = Math.min(window.devicePixelRatio || 1, 3);
+    if (css.width >= 1 && css.height >= 1) {
+      canvas.width = Math.max(1, Math.round(css.width * ratio));
+      canvas.height = Math.max(1, Math.round(css.height * ratio));
+    }
+    // The browser reads the page's stored data on its first use; the saved game is read at the
+    // game's start, and this has it ready by then.
+    try { void window.localStorage.length; } catch (e) {}
     if (!canvas.getContext('webgl2', { alpha: true, depth: true, stencil: true, antialias: false,
                                        premultipliedAlpha: true, preserveDrawingBuffer: false })) {
       unsupported = true;

@@ -128,7 +128,10 @@ void UpdateView() {
   game->bufferHeight = bh;
   game->cssWidth = cssW;
   game->cssHeight = cssH;
-  emscripten_set_canvas_element_size(kCanvas, bw, bh);
+  // A canvas given a size, even its own, makes its drawing buffer anew; boot.js made it this size.
+  int canvasW = 0, canvasH = 0;
+  emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
+  if (canvasW != bw || canvasH != bh) emscripten_set_canvas_element_size(kCanvas, bw, bh);
   gfx::Viewport v = gfx::LetterboxViewport(bw, bh, kMaxAspect);
   Screen::SetSize(v.width, v.height);
   game->input.SetView({cssW, cssH, bw, bh, v.x, v.y, v.width, v.height});
