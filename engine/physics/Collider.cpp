@@ -20,7 +20,8 @@ std::vector<Collider*>& Live() {
 const std::vector<Collider*>& physics::LiveColliders() { return Live(); }
 
 // Where the live colliders stand, in square cells on x and z (the towns are flat), so that a ray
-// looks only at the colliders in the cells its segment's box covers, not at all three towns. A
+// looks only at the colliders in the cells its segment's box covers (and a mover in the physics
+// phase only at those its swept bounds cover), not at every collider of every town switched on. A
 // collider is placed again, lazily before the next query, when it is enabled, resized or moved
 // (its transform or a parent's marked as moved); a collider too wide for the cells (the ground)
 // is looked at by every ray.

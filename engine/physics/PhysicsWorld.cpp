@@ -92,7 +92,7 @@ void PhysicsWorld::OnPhysicsPhase() {
   StepBodies(entries, dt);
   PoseEntries(entries, phase, dt);
   DropStalePairs(phase);
-  std::vector<Found> found = FindContacts(entries);
+  std::vector<Found> found = FindContacts(entries, phase);
   std::vector<Event> events = PairEvents(entries, found, phase);
   KeepHistory(entries);
   // Last: callbacks may change anything, the pair table included.
@@ -171,75 +171,37 @@ void PhysicsWorld::DropStalePairs(uint64_t phase) {
 
 // Every mover against every collider whose bounds its sweep reaches, in the order the movers reached
 // things along their way. Two movers are tested once, both moving through the same sub-steps.
-std::vector<PhysicsWorld::Found> PhysicsWorld::FindContacts(const std::vector<Entry>& entries) {
+std::vector<PhysicsWorld::Found> PhysicsWorld::FindContacts(const std::vector<Entry>& entries, uint64_t phase) {
   std::vector<Found> found;
-  // Broad phase, sweep and prune on x with the sort done by buckets. The usable entries go into
-  // classes by their width on x, and each class into buckets of its entries' low edges; a mover
-  // looks in each class only at the buckets from its own low edge less that class's widest width
-  // to its high edge, so the small props of a town are not all looked at because one road is long,
-  // and nothing is sorted but the few candidates. Very wide ones (the ground) are always looked
-  // at. Candidates are taken in entry order, so events come out exactly as a test of every pair
-  // would give them.
-  constexpr float kClassWidth[] = {4, 16, 64};
-  constexpr int kClasses = int(std::size(kClassWidth));
-  constexpr float kBucket = 4;
-  constexpr int kMaxBuckets = 4096;
-  std::vector<uint32_t> wide, narrow;
-  std::vector<int8_t> classOf(entries.size(), -1);
-  float widest[kClasses] = {};
-  float lo = INFINITY, hi = -INFINITY;
-  for (size_t j = 0; j < entries.size(); ++j) {
-    const Entry& e = entries[j];
-    if (!e.usable) continue;
-    const float w = e.box.max.x - e.box.min.x;
-    int k = 0;
-    while (k < kClasses && !(w <= kClassWidth[k])) ++k;
-    if (k == kClasses) {
-      wide.push_back(uint32_t(j));
-      continue;
-    }
-    classOf[j] = int8_t(k);
-    widest[k] = std::max(widest[k], w);
-    lo = std::min(lo, e.box.min.x);
-    hi = std::max(hi, e.box.min.x);
-    narrow.push_back(uint32_t(j));
-  }
-  const float bucket = narrow.empty() ? kBucket : std::max(kBucket, (hi - lo) / float(kMaxBuckets - 1));
-  const int buckets = narrow.empty() ? 1 : std::min(kMaxBuckets, int((hi - lo) / bucket) + 1);
-  auto bucketOf = [&](float x) {
-    const float b = (x - lo) / bucket;
-    if (!(b > 0)) return 0;
-    return b >= float(buckets - 1) ? buckets - 1 : int(b);
-  };
-  // Class k, bucket n: listed[start[k * (buckets + 1) + n] ... start[k * (buckets + 1) + n + 1]).
-  const size_t row = size_t(buckets) + 1;
-  std::vector<uint32_t> start(row * kClasses, 0), listed(narrow.size());
-  for (uint32_t j : narrow) ++start[classOf[j] * row + bucketOf(entries[j].box.min.x) + 1];
-  for (int k = 0; k < kClasses; ++k) {
-    if (k > 0) start[k * row] = start[k * row - 1];
-    for (size_t n = 1; n < row; ++n) start[k * row + n] += start[k * row + n - 1];
-  }
-  {
-    std::vector<uint32_t> fill(start);
-    for (uint32_t j : narrow) listed[fill[classOf[j] * row + bucketOf(entries[j].box.min.x)]++] = j;
-  }
+  // Broad phase: a mover looks at the other movers (few) and at the scenery the ray grid keeps in
+  // the cells its swept bounds cover, so it does not meet every collider of three towns. Candidates
+  // are taken in entry order, so events come out exactly as a test of every pair would give them.
+  std::vector<uint32_t> movers, scenery;
+  for (size_t j = 0; j < entries.size(); ++j)
+    if (entries[j].usable) (entries[j].mover ? movers : scenery).push_back(uint32_t(j));
   std::vector<uint32_t> candidates;
-  for (size_t i = 0; i < entries.size(); ++i) {
+  std::vector<Collider*> near;
+  for (uint32_t i : movers) {
     const Entry& a = entries[i];
-    if (!a.usable || !a.mover) continue;
     candidates.clear();
-    for (uint32_t j : wide)
-      if (a.box.Overlaps(entries[j].box)) candidates.push_back(j);
-    for (int k = 0; k < kClasses; ++k) {
-      const int from = bucketOf(a.box.min.x - widest[k] * 1.001f - 1e-3f), to = bucketOf(a.box.max.x);
-      for (uint32_t n = start[k * row + from]; n < start[k * row + to + 1]; ++n)
-        if (a.box.Overlaps(entries[listed[n]].box)) candidates.push_back(listed[n]);
+    for (uint32_t j : movers)
+      if (j != i && a.box.Overlaps(entries[j].box)) candidates.push_back(j);
+    if (physics::CollidersNear(a.box, near)) {
+      for (Collider* c : near) {
+        // Only this phase's usable scenery: the grid holds every world's colliders.
+        if (c->phaseStamp_ != phase) continue;
+        const Entry& b = entries[c->entry_];
+        if (!b.mover && a.box.Overlaps(b.box)) candidates.push_back(uint32_t(c->entry_));
+      }
+    } else {
+      for (uint32_t j : scenery)
+        if (a.box.Overlaps(entries[j].box)) candidates.push_back(j);
     }
     std::sort(candidates.begin(), candidates.end());
     for (uint32_t jj : candidates) {
       const size_t j = jj;
       const Entry& b = entries[j];
-      if (j == i || (b.mover && j < i) || a.body == b.body) continue;
+      if ((b.mover && j < i) || a.body == b.body) continue;
       Found f;
       if (TestPair(a, b, f)) {
         f.i = i;

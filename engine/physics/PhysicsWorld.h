@@ -67,7 +67,7 @@ class PhysicsWorld final : public FrameSystem {
   void StepBodies(std::vector<Entry>& entries, float dt);
   void PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) const;
   void DropStalePairs(uint64_t phase);
-  std::vector<Found> FindContacts(const std::vector<Entry>& entries);
+  std::vector<Found> FindContacts(const std::vector<Entry>& entries, uint64_t phase);
   bool TestPair(const Entry& a, const Entry& b, Found& out);
   std::vector<Event> PairEvents(const std::vector<Entry>& entries, const std::vector<Found>& found, uint64_t phase);
   void KeepHistory(std::vector<Entry>& entries) const;

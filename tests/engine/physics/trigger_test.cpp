@@ -185,6 +185,38 @@ TEST_F(Triggers, SceneryMovedThroughItsParentIsMetWhereItIsNow) {
   EXPECT_EQ(carHits->triggerExits, 1);
 }
 
+TEST_F(Triggers, SceneryIsMetWhereverTheCarDrives) {
+  // The car is put beside a trigger (a teleport, no sweep) and driven through it 3 units a frame.
+  struct Case {
+    const char* name;
+    Vector3 at;
+    Vector3 size;
+  };
+  const Case cases[] = {
+      {"near the origin", {0, 0.5f, 5}, {0.6f, 0.6f, 0.6f}},
+      {"on both sides of a cell's edge, below zero", {-8, 0.5f, -16}, {0.6f, 0.6f, 0.6f}},
+      {"far out", {8000, 0.5f, -8000}, {0.6f, 0.6f, 0.6f}},
+      {"wider than many cells", {300, 0.5f, 40}, {900, 0.6f, 0.6f}},
+  };
+  dot->SetActive(false);
+  for (const Case& c : cases) {
+    GameObject* scenery = Object("scenery", c.at);
+    AddBox(scenery, c.size, true);
+    Hits* hits = Listen(scenery);
+    car->GetComponent<Rigidbody>()->Teleport();
+    car->transform().SetPosition({c.at.x, 0.75f, c.at.z - 9});
+    Frames(1);
+    for (int step = 1; step <= 6; ++step) {
+      car->transform().SetPosition({c.at.x, 0.75f, c.at.z - 9 + 3.0f * step});
+      Frames(1);
+    }
+    EXPECT_EQ(hits->triggerEnters, 1) << c.name;
+    EXPECT_EQ(hits->triggerExits, 1) << c.name;
+    world.Destroy(scenery);
+    Frames(1);
+  }
+}
+
 TEST_F(Triggers, ChangesInsideCallbacksAreSafe) {
   // One frame crosses four triggers, met in this order: the dot (left normally), money that hides
   // itself, a collider whose object the car destroys, and one the car removes at once before
