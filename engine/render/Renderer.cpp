@@ -370,6 +370,9 @@ struct Renderer::Impl {
   std::vector<int> occluders;
   int occluderFirstQuad = 0;
   bool screenCovered = false;  // an opaque quad over the whole picture: nothing under it is drawn
+  // Rows of the picture, from its bottom, that the 3D view shows in: those below and above are
+  // covered from edge to edge by opaque screen quads (an ad banner), which paint over all of them.
+  int viewRowsFrom = 0, viewRowsTo = 0;
   std::vector<Matrix4> worldLayers;
   int currentLayer = -1;
   Matrix4 screenTransform{1};
@@ -451,6 +454,9 @@ struct Renderer::Impl {
   void DrawBlended3d(const Lighting& lighting, FrameStats& stats);
   void UploadUi(const FontAtlas& font);
   void MaskUnderOpaqueUi();
+  // The 3D view's passes drawn only in its rows, and not below `from`; the whole picture: no scissor.
+  void ScissorView(const Viewport& vp, int from) const;
+  void FindViewRows(const Viewport& vp);
   void DrawUiBatches(bool world, FrameStats& stats);
   void BlurView(float blur, const Viewport& vp, FrameStats& stats);
   void DrawScreenUi(FrameStats& stats);
@@ -1431,11 +1437,7 @@ int Renderer::Impl::RowsUnderGround(const Viewport& vp) const {
 void Renderer::Impl::DrawSky(const Lighting& l, const Viewport& vp, bool groundDrawn) {
   // Where nothing was drawn (depth still at the far plane): not in the rows the ground covers, whose
   // tiles a software rasterizer would otherwise walk only to reject them.
-  const int rows = groundDrawn ? RowsUnderGround(vp) : 0;
-  if (rows > 0) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y + rows, vp.width, std::max(vp.height - rows, 0));
-  }
+  ScissorView(vp, groundDrawn ? RowsUnderGround(vp) : 0);
   glDisable(GL_CULL_FACE);
   glUseProgram(sky.id);
   const Matrix4 inverseViewProjection = glm::inverse(viewProjection);
@@ -1446,7 +1448,7 @@ void Renderer::Impl::DrawSky(const Lighting& l, const Viewport& vp, bool groundD
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDisable(GL_SCISSOR_TEST);
+  ScissorView(vp, 0);
 }
 
 void Renderer::Impl::DrawBlended3d(const Lighting& l, FrameStats& stats) {
@@ -1583,6 +1585,33 @@ void Renderer::Impl::PrepareUi(const Viewport& vp, FrameStats& stats) {
     }
   }
   stats.viewCovered = screenCovered;
+}
+
+void Renderer::Impl::FindViewRows(const Viewport& vp) {
+  // A row is covered when the centres of all its pixels lie inside one opaque quad's cover rectangle.
+  viewRowsFrom = 0, viewRowsTo = vp.height;
+  for (bool grew = true; grew && viewRowsFrom < viewRowsTo;) {
+    grew = false;
+    for (int o : occluders) {
+      const UiQuadInfo& q = uiQuads[size_t(o)];
+      if (q.coverMin.x >= 0.5f || q.coverMax.x <= float(vp.width) - 0.5f) continue;
+      // Rows j with q.coverMin.y < j + 0.5 < q.coverMax.y.
+      const int first = int(std::floor(q.coverMin.y - 0.5f)) + 1, end = int(std::ceil(q.coverMax.y - 0.5f));
+      if (first <= viewRowsFrom && end > viewRowsFrom) viewRowsFrom = end, grew = true;
+      if (end >= viewRowsTo && first < viewRowsTo) viewRowsTo = first, grew = true;
+    }
+  }
+  viewRowsTo = std::max(viewRowsTo, viewRowsFrom);
+}
+
+void Renderer::Impl::ScissorView(const Viewport& vp, int from) const {
+  from = std::max(from, viewRowsFrom);
+  if (from <= 0 && viewRowsTo >= vp.height) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vp.x, vp.y + from, vp.width, std::max(viewRowsTo - from, 0));
 }
 
 void Renderer::Impl::MaskUnderOpaqueUi() {
@@ -1755,8 +1784,15 @@ void Renderer::EndFrame() {
   s.ClearTarget(viewport_, letterboxColor);
   if (!s.drawVertices.empty()) s.UploadUi(*font_);
   if (!s.screenCovered) {
-    // The blur reads the view under the opaque quads too: then only its composite is masked.
-    if (!blurred) s.MaskUnderOpaqueUi();
+    // The blur reads the view under the opaque quads too: then only its composite is masked, and
+    // the view keeps every row.
+    s.viewRowsFrom = 0, s.viewRowsTo = viewport_.height;
+    if (!blurred) {
+      s.MaskUnderOpaqueUi();
+      s.FindViewRows(viewport_);
+    }
+    s.ScissorView(viewport_, 0);
+    stats_.viewRows = s.viewRowsTo - s.viewRowsFrom;
     s.SetUpMeshPrograms(lighting_, ground_);
     s.SortMeshDraws();
     const int groundInstance = s.UploadInstances(lighting_, ground_);
@@ -1765,6 +1801,7 @@ void Renderer::EndFrame() {
     s.DrawSky(lighting_, viewport_, groundInstance >= 0);
     s.DrawBlended3d(lighting_, stats_);
     s.DrawUiBatches(true, stats_);
+    glDisable(GL_SCISSOR_TEST);
     if (blurred) s.BlurView(blur_, viewport_, stats_);
   }
   s.DrawScreenUi(stats_);

@@ -108,6 +108,7 @@ struct FrameStats {
   int uiQuadsHidden = 0;   // of those, wholly under an opaque quad drawn later: not drawn
   int uiBatches = 0;
   bool viewCovered = false;  // an opaque quad covered the whole picture: nothing under it was drawn
+  int viewRows = 0;          // rows the 3D view was drawn in: not those opaque quads cover edge to edge
   int particles = 0;
   bool blurred = false;
 };

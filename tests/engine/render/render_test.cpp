@@ -855,6 +855,65 @@ TEST_F(SceneTest, AnOpaquePanelHidesTheViewUnderIt) {
   EXPECT_TRUE(IsBlue(At(kWidth / 2, mid)));
 }
 
+// Opaque quads across the whole picture at its bottom or top (an ad banner) keep the 3D view out
+// of their rows: the picture must be the one of drawing the view there too. The reference draws the
+// bands at alpha 254, which hides nothing, and is compared outside them; under them their colour shows.
+TEST_F(SceneTest, OpaqueBandsAcrossThePictureKeepTheViewOutOfTheirRows) {
+  struct Case {
+    const char* name;
+    std::vector<Rect> bands;
+    float blur;
+    int viewRows;
+  };
+  const float w = float(kWidth), h = float(kHeight);
+  const Case cases[] = {
+      {"a banner at the bottom", {{0, 0, w, 60.4f}}, 0, kHeight - 60},
+      {"a bar at the top", {{-3, h - 50.6f, w + 6, 50.6f}}, 0, kHeight - 51},
+      {"both", {{0, 0, w, 99.5f}, {0, h - 40, w, 40}}, 0, kHeight - 99 - 40},
+      {"two stacked at the bottom", {{0, 40.25f, w, 30.5f}, {0, -5, w, 45.5f}}, 0, kHeight - 71},
+      {"not quite across", {{0.7f, 0, w, 60}}, 0, kHeight},
+      {"apart from the edge", {{0, 20, w, 60}}, 0, kHeight},
+      {"over a blurred view", {{0, 0, w, 60.4f}}, 1, kHeight},
+  };
+  for (const Case& c : cases) {
+    auto frame = [&](float alpha) {
+      Begin();
+      PlainSky({0.3f, 0.5f, 0.9f, 1});
+      GroundStyle ground;
+      ground.height = -1;
+      renderer_.SetGround(ground);
+      LookAtOrigin();
+      renderer_.DrawMesh(box_, 0, Place({0, 0.5f, 0}, {2, 4, 1}), {1, 0.4f, 0.2f, 1});
+      renderer_.SetBlur(c.blur);
+      for (const Rect& r : c.bands) {
+        UiQuad band;
+        band.rect = r;
+        band.color = {0.1f, 0.15f, 0.2f, alpha};
+        renderer_.DrawQuad(band);
+      }
+      End();
+      return pixels_;
+    };
+    const std::vector<uint8_t> reference = frame(254.0f / 255);
+    EXPECT_EQ(renderer_.stats().viewRows, kHeight) << c.name;
+    const std::vector<uint8_t> cut = frame(1);
+    EXPECT_EQ(renderer_.stats().viewRows, c.viewRows) << c.name;
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+        const bool under = std::any_of(c.bands.begin(), c.bands.end(), [&](const Rect& r) {
+          return x + 0.5f > r.x && x + 0.5f < r.xMax() && y + 0.5f > r.y && y + 0.5f < r.yMax();
+        });
+        if (under)
+          wrong += cut[at] != 26 || cut[at + 1] != 38 || cut[at + 2] != 51;
+        else
+          wrong += !std::equal(&cut[at], &cut[at] + 4, &reference[at]);
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
 TEST_F(UiTest, ScreenshotsAreWrittenTopRowFirst) {
   Begin();
   PlainSky({0, 0, 0, 1});
