@@ -49,7 +49,7 @@ struct PhysicsWorld::Entry {
   Collider* collider = nullptr;
   Rigidbody* body = nullptr;
   physics::Shape now;
-  physics::Sweep sweep;  // from the previous phase's pose to now; movers only
+  uint32_t sweep = 0;    // a mover's slot in sweeps_: from the previous phase's pose to now
   physics::Aabb box;     // swept bounds for movers
   Vector3 velocity{0, 0, 0};
   float motion = 0;
@@ -115,7 +115,8 @@ std::vector<PhysicsWorld::Entry> PhysicsWorld::GatherEntries() const {
 
 // Each entry's shape now; a mover also gets its sweep from the previous phase's pose, its swept
 // bounds and its velocity. A non-finite pose leaves the entry out (logged once).
-void PhysicsWorld::PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) const {
+void PhysicsWorld::PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) {
+  sweeps_.clear();
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     Collider& c = *e.collider;
@@ -147,9 +148,11 @@ void PhysicsWorld::PoseEntries(std::vector<Entry>& entries, uint64_t phase, floa
         }
       }
       // Dynamic bodies fly straight while they spin; kinematic ones are steered along their turn.
-      e.sweep = e.body->isKinematic ? physics::Sweep::Turning(before, e.now) : physics::Sweep::Linear(before, e.now);
-      e.motion = e.sweep.Length();
-      e.box = SweptBounds(e.sweep);
+      e.sweep = uint32_t(sweeps_.size());
+      const physics::Sweep& sweep = sweeps_.emplace_back(
+          e.body->isKinematic ? physics::Sweep::Turning(before, e.now) : physics::Sweep::Linear(before, e.now));
+      e.motion = sweep.Length();
+      e.box = SweptBounds(sweep);
       if (!e.body->isKinematic)
         e.velocity = e.body->velocity;
       else if (dt > 0)
@@ -230,8 +233,8 @@ bool PhysicsWorld::TestPair(const Entry& a, const Entry& b, Found& out) {
   if (!out.atEnd || !existing) {
     for (int k = 0; k < n; ++k) {
       float t = float(k) / float(n);
-      physics::Shape sa = a.sweep.At(t);
-      physics::Shape sb = b.mover ? b.sweep.At(t) : b.now;
+      physics::Shape sa = sweeps_[a.sweep].At(t);
+      physics::Shape sb = b.mover ? sweeps_[b.sweep].At(t) : b.now;
       ++shapeTests_;
       if (physics::Overlap(sa, sb)) {
         touched = true;

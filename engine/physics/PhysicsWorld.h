@@ -65,7 +65,7 @@ class PhysicsWorld final : public FrameSystem {
   // The phase's steps, in order.
   std::vector<Entry> GatherEntries() const;
   void StepBodies(std::vector<Entry>& entries, float dt);
-  void PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt) const;
+  void PoseEntries(std::vector<Entry>& entries, uint64_t phase, float dt);
   void DropStalePairs(uint64_t phase);
   std::vector<Found> FindContacts(const std::vector<Entry>& entries, uint64_t phase);
   bool TestPair(const Entry& a, const Entry& b, Found& out);
@@ -81,6 +81,7 @@ class PhysicsWorld final : public FrameSystem {
   World& world_;
   LatestInstance<PhysicsWorld> latest_{this};
   std::unordered_map<uint64_t, Pair> pairs_;
+  std::vector<physics::Sweep> sweeps_;  // this phase's movers' sweeps (kept apart: scenery has none)
   size_t shapeTests_ = 0;
 };
 }  // namespace dt
