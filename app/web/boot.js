@@ -277,7 +277,7 @@
       return {};
     };
     Promise.all([dataBytes, manifest]).then(function (files) {
-      if (unsupported) return;
+      if (unsupported || failedOnce) return;
       var data = files[0];
       Module.getPreloadedPackage = function () { return data; };
       Module.dtKeepForOffline = function () {

@@ -309,6 +309,32 @@ describe('web page', () => {
     }
   });
 
+  test('a game file that does not arrive, or is no game, gets the page\'s notice and the game does not start', { timeout: TIMEOUT }, async () => {
+    const faults = [
+      { what: 'the wasm missing', file: 'game.wasm', reply: { status: 404, body: 'not found' } },
+      { what: 'the content missing', file: 'game.data', reply: { status: 404, body: 'not found' } },
+      { what: 'the wasm not a module', file: 'game.wasm', reply: { status: 200, contentType: 'application/wasm', body: 'no module' } },
+    ];
+    for (const fault of faults) {
+      const context = await launch(newProfileDir());
+      try {
+        await context.route(`**/${fault.file}`, (route) => route.fulfill(fault.reply));
+        const page = context.pages()[0] || (await context.newPage());
+        await page.goto(url);
+        await page.waitForFunction(() => !document.getElementById('notice').hidden, null, { timeout: 20000 });
+        const shown = await page.evaluate(() => ({
+          notice: document.getElementById('notice').textContent,
+          loading: !document.getElementById('loading').hidden,
+          running: !!Module.dtRunning,
+        }));
+        assert.match(shown.notice, /^The game could not be loaded .*Check the connection and reload the page\.$/, fault.what);
+        assert.deepEqual([shown.loading, shown.running], [false, false], `${fault.what}: the notice instead of the loading screen, and no game`);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
   test('a hidden tab pauses the game and flushes the save; showing it resumes without a jump', { timeout: TIMEOUT }, async () => {
     const context = await launch(newProfileDir());
     try {
