@@ -1274,17 +1274,18 @@ void Renderer::Impl::DrawMeshList(const std::vector<MeshDraw>& list, size_t offs
     if (j == i + 1 && !m.pieces[submesh].empty()) {
       DrawMeshPieces(list[i], offset + i, stats);
     } else {
-      // The run is drawn the one way that suits every instance in it.
-      int way = kWithoutFog;
-      for (size_t k = i; k < j && way != kSplitAtNearRows; ++k) {
-        const int own = FogWay(WorldBox(list[k].model, m.center, m.half));
-        way = own == way || own == kWithoutFog ? way
-              : way == kWithoutFog             ? own
-                                               : kSplitAtNearRows;
-      }
+      // Consecutive instances drawn the same way go in one call; near to far, they keep their order.
       const MeshData::Range& r = m.submeshes[submesh];
-      BindMeshRun(m, list[i].key, instanceVbo, offset + i);
-      DrawIndices(way, r.start, r.count, j - i, stats);
+      size_t first = i;
+      int way = FogWay(WorldBox(list[i].model, m.center, m.half));
+      for (size_t k = i + 1; k <= j; ++k) {
+        const int next = k < j ? FogWay(WorldBox(list[k].model, m.center, m.half)) : -1;
+        if (next == way) continue;
+        BindMeshRun(m, list[i].key, instanceVbo, offset + first);
+        DrawIndices(way, r.start, r.count, k - first, stats);
+        first = k;
+        way = next;
+      }
     }
     i = j;
   }

@@ -259,9 +259,10 @@ TEST_F(SceneTest, LargeMeshesDrawnInPiecesLookTheSameAsSmallOnes) {
 }
 
 // Below the rows where the ground is nearer than the fog's start, meshes and the ground are drawn
-// without fog; a mesh that crosses that row is drawn in two parts. The picture must be the one
-// each draw gives with a single program, byte for byte: a part lost above the row, or fog left
-// out where it shows, changes it.
+// without fog; a mesh that crosses that row is drawn in two parts, and a run of instances splits
+// where its instances need another program. The picture must be the one each draw gives with a
+// single program, byte for byte: a part lost above the row, fog left out where it shows, or an
+// instance drawn with another's matrix, changes it.
 TEST_F(SceneTest, RowsNearerThanTheFogLookAsWithFogEverywhere) {
   // A road of 600 quads from behind the camera far into the fog (drawn in pieces), towers along
   // it that rise across the rows, and a box that tints each of its faces.
@@ -278,6 +279,8 @@ TEST_F(SceneTest, RowsNearerThanTheFogLookAsWithFogEverywhere) {
     for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) road.indices.push_back(base + i);
   }
   const MeshId roadMesh = renderer_.CreateMesh(road);
+  std::vector<MeshId> ownBoxes;  // the towers as meshes of their own: one draw each
+  for (int k = 0; k < 13; ++k) ownBoxes.push_back(renderer_.CreateMesh(MeshData::Box({1, 1, 1})));
   const struct {
     const char* name;
     Vector3 position;
@@ -290,7 +293,7 @@ TEST_F(SceneTest, RowsNearerThanTheFogLookAsWithFogEverywhere) {
       {"high above", {0, 40, -6}, glm::angleAxis(30 * math::kDeg2Rad, Vector3(1, 0, 0)), false, false},
   };
   for (const auto& c : cases) {
-    auto frame = [&](bool fogFreeRows) {
+    auto frame = [&](bool fogFreeRows, bool oneRun) {
       renderer_.fogFreeRows = fogFreeRows;
       Begin();
       Lighting l;
@@ -308,18 +311,19 @@ TEST_F(SceneTest, RowsNearerThanTheFogLookAsWithFogEverywhere) {
       renderer_.SetCamera(cam);
       renderer_.DrawMesh(roadMesh, 0, Matrix4(1));
       for (int k = 0; k < 12; ++k)
-        renderer_.DrawMesh(box_, 0, Place({k % 2 ? 4.5f : -4.5f, 3, 4.0f + 6 * k}, {2, 6, 2}),
+        renderer_.DrawMesh(oneRun ? box_ : ownBoxes[size_t(k)], 0, Place({k % 2 ? 4.5f : -4.5f, 3, 4.0f + 6 * k}, {2, 6, 2}),
                            Color{0.4f + 0.05f * k, 0.6f, 0.5f, 1});
-      renderer_.DrawMesh(box_, 0, Place({-1, 1, 3}, {1, 2, 1}), Color{0.9f, 0.9f, 0.2f, 1});
+      renderer_.DrawMesh(oneRun ? box_ : ownBoxes[12], 0, Place({-3, 1, 3}, {1, 2, 1}), Color{0.9f, 0.9f, 0.2f, 1});
       End();
       renderer_.fogFreeRows = true;
       return pixels_;
     };
-    const std::vector<uint8_t> split = frame(true);
+    const std::vector<uint8_t> split = frame(true, true);
     const int rows = renderer_.stats().rowsWithoutFog;
     EXPECT_EQ(rows > 0, c.someRowsNear) << c.name;
     EXPECT_EQ(rows == kHeight, c.allRowsNear) << c.name;
-    EXPECT_TRUE(frame(false) == split) << c.name;
+    EXPECT_TRUE(frame(false, true) == split) << c.name;
+    EXPECT_TRUE(frame(true, false) == split) << c.name;
   }
 }
 
