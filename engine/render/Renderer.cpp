@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -439,12 +438,14 @@ struct Renderer::Impl {
   // Draws `count` indices from `start` of the bound mesh, `instances` times, in that way.
   void DrawIndices(int way, int start, int count, size_t instances, FrameStats& stats);
   // While the opaque meshes are drawn: those rows (none: 0), the plane through the camera at their
-  // top edge (>= 0 above), and the scissors below and above it.
+  // top edge (>= 0 above), and the picture they are rows of.
   bool fogFreeRows = true;
   int nearRows = 0;
   bool allRowsNear = false;
   Vector4 rowPlane{0};
-  std::array<int, 4> nearScissor{}, farScissor{};
+  Viewport rowsViewport{};
+  // Draws only in rows [from, to) of rowsViewport that the 3D view shows in.
+  void ScissorRows(int from, int to) const;
   // Rows of the picture, from its bottom, where all of the ground lies nearer than the fog's start.
   int RowsBeforeFog(const Viewport& vp) const;
   void DrawSky(const Lighting& lighting, const Viewport& vp, bool groundDrawn);
@@ -1213,17 +1214,19 @@ void Renderer::Impl::DrawIndices(int way, int start, int count, size_t instances
   if (count <= 0) return;
   const bool cut = way == kBelowNearRows || way == kSplitAtNearRows;
   for (int pass = 0; pass < (way == kSplitAtNearRows ? 2 : 1); ++pass) {
-    if (cut) {
-      const std::array<int, 4>& r = pass == 0 ? nearScissor : farScissor;
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(r[0], r[1], r[2], r[3]);
-    }
+    if (cut) pass == 0 ? ScissorRows(0, nearRows) : ScissorRows(nearRows, rowsViewport.height);
     glUseProgram(way == kWithFog || pass == 1 ? mesh.id : meshNearby.id);
     glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(size_t(start) * sizeof(uint32_t)),
                             GLsizei(instances));
     ++stats.meshBatches;
   }
-  if (cut) glDisable(GL_SCISSOR_TEST);
+  if (cut) ScissorView(rowsViewport, 0);
+}
+
+void Renderer::Impl::ScissorRows(int from, int to) const {
+  from = std::max(from, viewRowsFrom), to = std::min(to, viewRowsTo);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rowsViewport.x, rowsViewport.y + from, rowsViewport.width, std::max(to - from, 0));
 }
 
 void Renderer::Impl::DrawMeshRun(uint64_t key, size_t firstInstance, size_t count, FrameStats& stats, GLuint program) {
@@ -1324,9 +1327,8 @@ void Renderer::Impl::DrawOpaque(int groundInstance, const Viewport& vp, FrameSta
     const Matrix4 m = glm::transpose(viewProjection);
     const Vector4 plane = m[1] - (float(nearRows) / float(vp.height) * 2 - 1) * m[3];
     rowPlane = plane / glm::length(Vector3(plane));
-    nearScissor = {vp.x, vp.y, vp.width, nearRows};
-    farScissor = {vp.x, vp.y + nearRows, vp.width, vp.height - nearRows};
   }
+  rowsViewport = vp;
   DrawMeshList(opaque, 0, stats);
   nearRows = 0;  // the transparent meshes keep one program per draw
   if (groundInstance < 0) return;
@@ -1337,15 +1339,14 @@ void Renderer::Impl::DrawOpaque(int groundInstance, const Viewport& vp, FrameSta
   // pixel is drawn by one of the two, from the same triangles, so it comes out as in one draw.
   const uint64_t key = uint64_t(groundMesh) << 17;
   if (rows > 0) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, vp.width, std::min(rows, vp.height));
+    ScissorRows(0, rows);
     DrawMeshRun(key, size_t(groundInstance), 1, stats, tiledGroundNearby.id);
   }
   if (rows < vp.height) {
-    if (rows > 0) glScissor(vp.x, vp.y + rows, vp.width, vp.height - rows);
+    if (rows > 0) ScissorRows(rows, vp.height);
     DrawMeshRun(key, size_t(groundInstance), 1, stats, tiledGround.id);
   }
-  glDisable(GL_SCISSOR_TEST);
+  ScissorView(vp, 0);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
