@@ -5,9 +5,8 @@
 // down and up between two frames, and the first finger down stays the first touch. The mouse is
 // mouse button 0 (desktop browsers) with the same guarantee for a quick click.
 //
-// A browser makes up mouse events after a touch (and emscripten's GLFW layer turns touchstart into
-// a click): a mouse press while a finger is down, or within kSyntheticMouseMs of the last touch
-// event, is taken for one of those and ignored.
+// A browser makes up mouse events after a touch: a mouse press while a finger is down, or within
+// kSyntheticMouseMs of the last touch event, is taken for one of those and ignored.
 //
 // Positions come in CSS pixels from the canvas's top-left corner and go out in the game's screen
 // pixels (origin bottom-left, y up, 0..Screen size over the letterboxed picture).
