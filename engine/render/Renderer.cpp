@@ -1787,13 +1787,11 @@ void Renderer::EndFrame() {
   if (!s.drawVertices.empty()) s.UploadUi(*font_);
   if (!s.screenCovered) {
     // The blur reads the view under the opaque quads too: then only its composite is masked, and
-    // the view keeps every row.
+    // the view keeps every row. The mask is drawn under the view's scissor: the rows left out need none.
     s.viewRowsFrom = 0, s.viewRowsTo = viewport_.height;
-    if (!blurred) {
-      s.MaskUnderOpaqueUi();
-      s.FindViewRows(viewport_);
-    }
+    if (!blurred) s.FindViewRows(viewport_);
     s.ScissorView(viewport_, 0);
+    if (!blurred) s.MaskUnderOpaqueUi();
     stats_.viewRows = s.viewRowsTo - s.viewRowsFrom;
     s.SetUpMeshPrograms(lighting_, ground_);
     s.SortMeshDraws();
