@@ -91,6 +91,7 @@
     onAbort: function (what) { showNotice('The game stopped with an error. Reload the page to play again.'); },
     dtOnFirstFrame: function () {
       setProgress(1, '');
+      canvas.classList.add('drawn');
       loading.hidden = true;
       canvas.focus();
       if (Module.dtKeepForOffline) Module.dtKeepForOffline();
