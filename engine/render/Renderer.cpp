@@ -228,7 +228,8 @@ struct WorldBox {
 constexpr int kPieceTriangles = 256;
 constexpr float kPieceSize = 24;  // metres
 // Below the rows where the ground is nearer than the fog's start, what is seen is nearer still, but
-// the ground's polygon offset lets a surface a little behind it through: a margin for that.
+// the ground's polygon offset lets a surface a little behind it through: a margin for that and for
+// rounding.
 constexpr float kFogRowMargin = 2;  // metres
 
 struct GpuMesh {
@@ -1370,9 +1371,13 @@ int Renderer::Impl::RowsBeforeFog(const Viewport& vp) const {
     return std::abs(local.x) <= 0.5f && std::abs(local.z) <= 0.5f &&
            glm::length(hit - camera.position) < fogFree - kFogRowMargin;
   };
+  // The strip is taken two pixels wider and higher: a surface seen through the ground's polygon
+  // offset lies no deeper than the ground one pixel further on, since the offset is one pixel's
+  // slope of the ground's depth (and a few steps of its resolution, which the margin covers).
+  const float side = 1 + 4.0f / float(vp.width), beyond = 4.0f / float(vp.height);
   auto strip = [&](int rows) {
-    const float top = float(rows) / float(vp.height) * 2 - 1;
-    return nearer(-1, -1) && nearer(1, -1) && nearer(-1, top) && nearer(1, top);
+    const float top = float(rows) / float(vp.height) * 2 - 1 + beyond;
+    return nearer(-side, -1) && nearer(side, -1) && nearer(-side, top) && nearer(side, top);
   };
   if (!strip(1)) return 0;
   int lo = 1, hi = vp.height + 1;  // the strip of lo rows is nearer; that of hi is not, or past the top
