@@ -868,6 +868,7 @@ TEST_F(SceneTest, OpaqueBandsAcrossThePictureKeepTheViewOutOfTheirRows) {
     std::vector<Rect> bands;
     float blur;
     int viewRows;
+    int targetWidth = kWidth;  // wider: letterboxed, the picture kWidth wide in the middle
   };
   const float w = float(kWidth), h = float(kHeight);
   const Case cases[] = {
@@ -878,10 +879,11 @@ TEST_F(SceneTest, OpaqueBandsAcrossThePictureKeepTheViewOutOfTheirRows) {
       {"not quite across", {{0.7f, 0, w, 60}}, 0, kHeight},
       {"apart from the edge", {{0, 20, w, 60}}, 0, kHeight},
       {"over a blurred view", {{0, 0, w, 60.4f}}, 1, kHeight},
+      {"in a letterboxed window", {{0, 0, w, 60.4f}, {0, h - 40, w, 40}}, 0, kHeight - 60 - 40, 800},
   };
   for (const Case& c : cases) {
     auto frame = [&](float alpha) {
-      Begin();
+      Begin(c.targetWidth, kHeight);
       PlainSky({0.3f, 0.5f, 0.9f, 1});
       GroundStyle ground;
       ground.height = -1;
@@ -902,12 +904,14 @@ TEST_F(SceneTest, OpaqueBandsAcrossThePictureKeepTheViewOutOfTheirRows) {
     EXPECT_EQ(renderer_.stats().viewRows, kHeight) << c.name;
     const std::vector<uint8_t> cut = frame(1);
     EXPECT_EQ(renderer_.stats().viewRows, c.viewRows) << c.name;
+    const int left = renderer_.viewport().x;
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+      for (int x = 0; x < c.targetWidth; ++x) {
+        const size_t at = (size_t(y) * size_t(c.targetWidth) + size_t(x)) * 4;
+        const float px = float(x - left) + 0.5f, py = float(y) + 0.5f;  // in the picture
         const bool under = std::any_of(c.bands.begin(), c.bands.end(), [&](const Rect& r) {
-          return x + 0.5f > r.x && x + 0.5f < r.xMax() && y + 0.5f > r.y && y + 0.5f < r.yMax();
+          return px > r.x && px < r.xMax() && py > r.y && py < r.yMax();
         });
         if (under)
           wrong += cut[at] != 26 || cut[at + 1] != 38 || cut[at + 2] != 51;
