@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/scene/ObjectPool.h"
 #include "engine/tasks/Routine.h"
 
 namespace dt {
@@ -43,6 +44,8 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override = default;
+  // Every component type, the game's own included: a scene load makes and frees thousands.
+  DT_POOLED_ALLOCATION
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectPool.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Transform.h"
 
@@ -23,6 +24,7 @@ class GameObject final : public Object {
  public:
   GameObject(World& world, std::string objectName);
   ~GameObject() override;
+  DT_POOLED_ALLOCATION
 
   std::string tag = "Untagged";
   int layer = 0;  // 0..31
