@@ -33,6 +33,8 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   BumpHierarchyStamp();
   c->owner_ = this;
   Component& ref = *c;
+  // Most objects carry one to three components: one block for them, not a regrowth per addition.
+  if (components_.empty()) components_.reserve(4);
   components_.push_back(std::move(c));
   world_->Refresh(ref);
 }

@@ -144,11 +144,12 @@ void World::OnActiveChanged(GameObject& go) {
   UpdateHierarchyFlags(go, parentActive, changed);
   // Handles, because a callback below may destroy things or re-parent them.
   std::vector<Handle<GameObject>> hs(changed.begin(), changed.end());
+  std::vector<Handle<Component>> comps;  // one list for all: switching on a level touches thousands
   for (auto& h : hs) {
     GameObject* o = h.Get();
     if (!o) continue;
     if (!o->activeInHierarchy_) scheduler_.StopOwnedByObject(o->objectId());
-    std::vector<Handle<Component>> comps;
+    comps.clear();
     for (auto& c : o->components_) comps.push_back(c.get());
     for (auto& ch : comps)
       if (Component* c = ch.Get()) Refresh(*c);
@@ -222,12 +223,16 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::DestroyNow(GameObject& go) {
   // Children first go through OnDisable parent-first, then everything is destroyed children-first.
+  // Depth first, parents before children, in child order (as a recursive walk lists them).
   std::vector<GameObject*> subtree;
-  std::function<void(GameObject&)> collect = [&](GameObject& g) {
-    subtree.push_back(&g);
-    for (Transform* ch : g.transform_.children_) collect(ch->gameObject());
-  };
-  collect(go);
+  std::vector<GameObject*> stack{&go};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    subtree.push_back(g);
+    const auto& children = g->transform_.children_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
   for (GameObject* g : subtree) {
     g->destroyPending_ = true;
     scheduler_.StopOwnedByObject(g->objectId());

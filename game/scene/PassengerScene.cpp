@@ -1,6 +1,9 @@
 #include "game/scene/PassengerScene.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,11 +54,17 @@ Color ColorOfName(std::string_view name) {
 }
 
 MeshRef BoxMesh(Vector3 size) {
+  // Sizes that print alike share a mesh. Formatting three floats costs more than the rest of a
+  // box, and every load asks again for the same few sizes, so each exact size remembers its answer.
+  static std::map<std::array<uint32_t, 3>, MeshRef> bySize;
+  const std::array<uint32_t, 3> exact{std::bit_cast<uint32_t>(size.x), std::bit_cast<uint32_t>(size.y),
+                                      std::bit_cast<uint32_t>(size.z)};
+  if (auto known = bySize.find(exact); known != bySize.end()) return known->second;
   static std::map<std::string, MeshRef, std::less<>> meshes;
   std::string key = std::to_string(size.x) + "x" + std::to_string(size.y) + "x" + std::to_string(size.z);
   auto it = meshes.find(key);
-  if (it != meshes.end()) return it->second;
-  return meshes[key] = std::make_shared<const Mesh>(Mesh::Box(size));
+  MeshRef mesh = it != meshes.end() ? it->second : (meshes[key] = std::make_shared<const Mesh>(Mesh::Box(size)));
+  return bySize[exact] = mesh;
 }
 
 // A box standing on its object's origin.

@@ -239,3 +239,21 @@ TEST_F(Lifecycle, ApplicationPauseReachesEnabledComponents) {
   EXPECT_TRUE(off->seen.empty());
 }
 }  // namespace
+
+TEST_F(Lifecycle, DestroyingATreeDisablesParentsFirstAndDestroysChildrenFirst) {
+  auto* root = world.CreateGameObject("root");
+  auto* a = world.CreateGameObject("a", &root->transform());
+  auto* a1 = world.CreateGameObject("a1", &a->transform());
+  auto* a2 = world.CreateGameObject("a2", &a->transform());
+  auto* b = world.CreateGameObject("b", &root->transform());
+  for (auto [go, label] : {std::pair{root, "root"}, {a, "a"}, {a1, "a1"}, {a2, "a2"}, {b, "b"}}) Add(go, j, label);
+  Frames(1);
+  j.events.clear();
+  world.Destroy(root);
+  Frames(1);
+  const std::vector<std::string> expected{"root.OnDisable", "a.OnDisable",  "a1.OnDisable", "a2.OnDisable",
+                                          "b.OnDisable",    "b.OnDestroy",  "a2.OnDestroy", "a1.OnDestroy",
+                                          "a.OnDestroy",    "root.OnDestroy"};
+  EXPECT_EQ(j.events, expected);
+  EXPECT_EQ(world.ObjectCount(), 0u);
+}
