@@ -42,7 +42,7 @@ void Spline::SetKnots(std::vector<Vector3> knotList, bool isClosed) {
       if (p == int(points_.size())) p = 0;
   }
   BuildSegments();
-  BuildTable();
+  tableDue_ = true;
 }
 
 void Spline::BuildSegments() {
@@ -87,7 +87,8 @@ float Spline::LengthBetween(const Segment& s, float u0, float u1) const {
   return sum * half;
 }
 
-void Spline::BuildTable() {
+void Spline::BuildTable() const {
+  tableDue_ = false;
   cumulative_.clear();
   samples_.clear();
   length_ = 0;
@@ -109,6 +110,7 @@ void Spline::BuildTable() {
 }
 
 float Spline::ClampDistance(float d) const {
+  EnsureTable();
   if (!std::isfinite(d) || length_ <= 0) return 0;
   if (!closed) return math::Clamp(d, 0.0f, length_);
   float w = std::fmod(d, length_);
@@ -184,6 +186,7 @@ float Spline::NearestDistance(const Vector3& p, float* distanceToCurve) const {
     if (distanceToCurve) *distanceToCurve = glm::length(p - only);
     return 0;
   }
+  EnsureTable();
   // Closest point on the table's polyline, then a golden-section search on the curve around it.
   float bestSq = INFINITY, bestS = 0;
   size_t bestK = 0;
@@ -241,6 +244,7 @@ float Spline::NearestDistance(const Vector3& p, float* distanceToCurve) const {
 float Spline::KnotDistance(int i) const {
   if (i < 0 || size_t(i) >= knotToPoint_.size() || segments_.empty()) return 0;
   int point = knotToPoint_[size_t(i)];
+  EnsureTable();
   return cumulative_[size_t(point) * kSamples];
 }
 

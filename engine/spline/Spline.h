@@ -23,11 +23,15 @@ class Spline {
   std::vector<Vector3> knots;
   bool closed = false;  // the last knot joins back to the first
 
-  // Replaces the knots and rebuilds the arc-length table. Consecutive duplicate knots (and a last knot
+  // Replaces the knots; the arc-length table is rebuilt when a query first needs it (a route whose
+  // world copy is the one queried never pays for its own). Consecutive duplicate knots (and a last knot
   // equal to the first of a closed route) are merged; non-finite knots are dropped with a logged error.
   void SetKnots(std::vector<Vector3> knotList, bool isClosed = false);
 
-  float Length() const { return length_; }
+  float Length() const {
+    EnsureTable();
+    return length_;
+  }
   bool Empty() const { return points_.empty(); }
   int SegmentCount() const { return int(segments_.size()); }
   // Counts SetKnots calls, so that holders of derived data (a world-space copy) know to rebuild.
@@ -41,8 +45,8 @@ class Spline {
   // Both at once, for one search of the length table.
   void PoseAtDistance(float d, Vector3& position, Vector3& tangent) const;
   // t in 0..1 by arc length (clamped or wrapped like distances).
-  Vector3 EvaluatePosition(float t) const { return PositionAtDistance(t * length_); }
-  Vector3 EvaluateTangent(float t) const { return TangentAtDistance(t * length_); }
+  Vector3 EvaluatePosition(float t) const { return PositionAtDistance(t * Length()); }
+  Vector3 EvaluateTangent(float t) const { return TangentAtDistance(t * Length()); }
 
   // Arc distance of the curve point closest to p; the gap between them goes to *distanceToCurve.
   // An empty route gives 0 and the distance to the origin.
@@ -63,14 +67,19 @@ class Spline {
   void Locate(float d, int& segment, float& u) const;
   Vector3 TangentAt(int segment, float u) const;
   void BuildSegments();
-  void BuildTable();
+  void BuildTable() const;
+  void EnsureTable() const {
+    if (tableDue_) BuildTable();
+  }
 
   std::vector<Vector3> points_;       // knots after merging duplicates
   std::vector<int> knotToPoint_;      // index into points_ for every entry of `knots`
   std::vector<Segment> segments_;
-  std::vector<float> cumulative_;     // arc distance at each table entry (segments * kSamples + 1)
-  std::vector<Vector3> samples_;      // curve point at each table entry
-  float length_ = 0;
+  // The table, built on first use after SetKnots.
+  mutable std::vector<float> cumulative_;  // arc distance at each table entry (segments * kSamples + 1)
+  mutable std::vector<Vector3> samples_;   // curve point at each table entry
+  mutable float length_ = 0;
+  mutable bool tableDue_ = false;
   uint64_t revision_ = 0;
 };
 

@@ -180,5 +180,28 @@ TEST(Spline, DegenerateKnotListsStayFinite) {
   EXPECT_NEAR(dup.KnotDistance(5), 0, 1e-6f);  // the closing duplicate is the start
 }
 
+// The length table is made when first asked for: a spline given new knots, or copied before it was
+// ever queried, answers every query as one built from those knots and queried at once.
+TEST(Spline, QueriesAfterNewKnotsOrACopyMatchAFreshSpline) {
+  const auto& routes = Routes();
+  for (size_t i = 0; i < routes.size(); ++i) {
+    const Route& r = routes[i];
+    const Route& before = routes[(i + 1) % routes.size()];
+    const Spline fresh(r.knots, r.closed);
+    Spline reused(before.knots, before.closed);
+    reused.PositionAtDistance(1);  // the old table is built, then must not be used again
+    reused.SetKnots(r.knots, r.closed);
+    const Spline unqueried(r.knots, r.closed);
+    const Spline copy = unqueried;
+    for (const Spline* s : {static_cast<const Spline*>(&reused), &copy}) {
+      EXPECT_EQ(s->Length(), fresh.Length()) << r.name;
+      for (float d : {0.0f, 3.5f, fresh.Length() * 0.7f, fresh.Length() + 2})
+        EXPECT_EQ(s->PositionAtDistance(d), fresh.PositionAtDistance(d)) << r.name << " at " << d;
+      EXPECT_EQ(s->NearestDistance({4, 0, 9}), fresh.NearestDistance({4, 0, 9})) << r.name;
+      EXPECT_EQ(s->KnotDistance(1), fresh.KnotDistance(1)) << r.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dt
