@@ -16,6 +16,10 @@ void Routine::promise_type::unhandled_exception() {
   Debug::LogError("a routine ended with an exception; it is stopped");
 }
 
+namespace {
+uint64_t ObjectKey(ObjectId id) { return uint64_t(id.index) << 32 | id.generation; }
+}  // namespace
+
 uint64_t Scheduler::Start(Routine routine, ObjectId component, ObjectId object, uint64_t parent) {
   if (!routine.valid()) return 0;
   uint64_t id = nextId_++;
@@ -26,6 +30,7 @@ uint64_t Scheduler::Start(Routine routine, ObjectId component, ObjectId object, 
   e.object = object;
   e.parent = parent;
   entries_.emplace(id, e);
+  ++perObject_[ObjectKey(object)];
   Resume(id);
   return id;
 }
@@ -64,6 +69,8 @@ void Scheduler::Finish(uint64_t id, bool notifyWaiters) {
   if (it == entries_.end()) return;
   Entry e = it->second;
   entries_.erase(it);
+  if (auto owner = perObject_.find(ObjectKey(e.object)); owner != perObject_.end() && --owner->second == 0)
+    perObject_.erase(owner);
   e.handle.destroy();
   if (!notifyWaiters) return;
   // A parent waiting on this child continues in the same frame.
@@ -106,6 +113,7 @@ void Scheduler::StopOwnedByComponent(ObjectId component) {
 }
 
 void Scheduler::StopOwnedByObject(ObjectId object) {
+  if (!perObject_.count(ObjectKey(object))) return;
   std::vector<uint64_t> ids;
   for (auto& [id, e] : entries_)
     if (e.object == object) ids.push_back(id);

@@ -4,6 +4,7 @@
 // their owner is deactivated or destroyed.
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/LatestInstance.h"
@@ -54,6 +55,9 @@ class Scheduler {
   void Cancel(uint64_t id);
 
   std::map<uint64_t, Entry> entries_;
+  // Entries per owning object: a scene teardown asks for each of thousands of objects, and few
+  // own any routine.
+  std::unordered_map<uint64_t, uint32_t> perObject_;
   uint64_t nextId_ = 1;
   uint64_t current_ = 0;
   LatestInstance<Scheduler> latest_{this};

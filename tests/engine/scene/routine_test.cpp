@@ -110,6 +110,28 @@ TEST_F(Routines, DeactivatingTheObjectStopsButDisablingTheComponentDoesNot) {
   EXPECT_EQ(ticks, 2) << "reactivation does not bring a stopped routine back";
 }
 
+// The object's routines are still found after some of them ended or were stopped, and those of
+// another object (or of an earlier object in the same id slot) stay apart.
+TEST_F(Routines, DeactivatingStopsWhatIsLeftAfterOthersEndedOrWereStopped) {
+  auto endsAtOnce = []() -> Routine { co_return; };
+  int ticks = 0, otherTicks = 0;
+  host->StartCoroutine(endsAtOnce());
+  Coroutine a = host->StartCoroutine(Counter(&ticks));
+  Coroutine b = host->StartCoroutine(Counter(&ticks));
+  host->StopCoroutine(a);
+  world.Destroy(world.CreateGameObject("gone"));
+  world.RunFrame(0.1);
+  auto* other = world.CreateGameObject("other")->AddComponent<Host>();  // may take the freed id slot
+  Coroutine c = other->StartCoroutine(Counter(&otherTicks));
+  host->gameObject().SetActive(false);
+  EXPECT_FALSE(b.IsRunning());
+  EXPECT_TRUE(c.IsRunning());
+  Coroutine d = other->StartCoroutine(Counter(&otherTicks));
+  other->gameObject().SetActive(false);
+  EXPECT_FALSE(c.IsRunning());
+  EXPECT_FALSE(d.IsRunning());
+}
+
 TEST_F(Routines, DeactivatingAParentStopsRoutinesOfChildren) {
   auto* child = world.CreateGameObject("child", &host->transform())->AddComponent<Host>();
   int ticks = 0;
