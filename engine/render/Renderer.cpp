@@ -335,6 +335,8 @@ struct Renderer::Impl {
   Program mesh, meshNearby, tiledGround, tiledGroundNearby, sky, unlit, blur, composite;
   Program ui[kUiProgramCount];
   bool programsChecked = true;  // false from Initialize until CheckPrograms
+  static constexpr int kFramesPerErrorCheck = 60;
+  int framesToErrorCheck = 1;  // the first frame is checked at once
   std::unordered_map<MeshId, GpuMesh> meshes;
   std::unordered_map<TextureId, GpuTexture> textures;
   MeshId nextMesh = 1;
@@ -1769,9 +1771,13 @@ void Renderer::Impl::RestoreState() {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(targetFbo));
+  // In a browser, asking for the error makes the frame wait for the GPU process; GL keeps the
+  // error until it is asked for, so asking about once a second still reports every kind of fault.
+  if (--framesToErrorCheck > 0) return;
+  framesToErrorCheck = kFramesPerErrorCheck;
   if (GLenum err = glGetError(); err != GL_NO_ERROR) {
     static int reported = 0;
-    if (reported++ < 5) Debug::LogWarning(Format("Renderer: GL error {0} in a frame", int(err)));
+    if (reported++ < 5) Debug::LogWarning(Format("Renderer: GL error {0} in the last frames", int(err)));
   }
 }
 
