@@ -30,6 +30,24 @@ bool IsGreen(Rgba c) { return c.g > 150 && c.r < 70 && c.b < 70; }
 bool IsBlue(Rgba c) { return c.b > 150 && c.r < 70 && c.g < 70; }
 bool IsBlack(Rgba c) { return c.r < 10 && c.g < 10 && c.b < 10; }
 
+// A floor strip of quads 0.5 m long along +z, quad q starting at z0 + 0.5 q, in two colours in
+// turn, so that a part drawn from the wrong place or skipped shows.
+MeshData StripOfQuads(int first, int count, float z0, float height) {
+  MeshData m;
+  for (int q = first; q < first + count; ++q) {
+    const float a = z0 + 0.5f * q, b = a + 0.5f;
+    const Color c = q % 2 ? Color{0.9f, 0.3f, 0.2f, 1} : Color{0.2f, 0.3f, 0.9f, 1};
+    const uint32_t base = uint32_t(m.positions.size());
+    for (const Vector3& p : {Vector3(-2, height, a), Vector3(2, height, a), Vector3(2, height, b), Vector3(-2, height, b)}) {
+      m.positions.push_back(p);
+      m.normals.push_back({0, 1, 0});
+      m.colors.push_back(c);
+    }
+    for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) m.indices.push_back(base + i);
+  }
+  return m;
+}
+
 class SceneTest : public test::RenderTest {
  protected:
   void SetUp() override {
@@ -211,24 +229,9 @@ TEST_F(SceneTest, MeshesOutsideTheViewOrPastTheFogAreCulled) {
 // A level's merged meshes run from behind the camera into the fog. Drawn in pieces, they must give
 // the same picture as the same triangles in small meshes drawn whole, in the same order.
 TEST_F(SceneTest, LargeMeshesDrawnInPiecesLookTheSameAsSmallOnes) {
-  // A floor strip of 600 quads along +z from behind the camera to past the fog's end, two colours
-  // in turn, so that a piece drawn from the wrong place or skipped shows.
+  // A floor strip of 600 quads along +z from behind the camera to past the fog's end.
   constexpr int kQuads = 600, kQuadsPerSmallMesh = 50;
-  auto strip = [](int first, int count) {
-    MeshData m;
-    for (int q = first; q < first + count; ++q) {
-      const float z0 = -100 + 0.5f * q, z1 = z0 + 0.5f;
-      const Color c = q % 2 ? Color{0.9f, 0.3f, 0.2f, 1} : Color{0.2f, 0.3f, 0.9f, 1};
-      const uint32_t base = uint32_t(m.positions.size());
-      for (const Vector3& p : {Vector3(-2, 0, z0), Vector3(2, 0, z0), Vector3(2, 0, z1), Vector3(-2, 0, z1)}) {
-        m.positions.push_back(p);
-        m.normals.push_back({0, 1, 0});
-        m.colors.push_back(c);
-      }
-      for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) m.indices.push_back(base + i);
-    }
-    return m;
-  };
+  auto strip = [](int first, int count) { return StripOfQuads(first, count, -100, 0); };
   const MeshId whole = renderer_.CreateMesh(strip(0, kQuads));
   std::vector<MeshId> small;
   for (int q = 0; q < kQuads; q += kQuadsPerSmallMesh) small.push_back(renderer_.CreateMesh(strip(q, kQuadsPerSmallMesh)));
@@ -266,19 +269,7 @@ TEST_F(SceneTest, LargeMeshesDrawnInPiecesLookTheSameAsSmallOnes) {
 TEST_F(SceneTest, RowsNearerThanTheFogLookAsWithFogEverywhere) {
   // A road of 600 quads from behind the camera far into the fog (drawn in pieces), towers along
   // it that rise across the rows, and a box that tints each of its faces.
-  MeshData road;
-  for (int q = 0; q < 600; ++q) {
-    const float z0 = -20 + 0.5f * q, z1 = z0 + 0.5f;
-    const Color c = q % 2 ? Color{0.9f, 0.3f, 0.2f, 1} : Color{0.2f, 0.3f, 0.9f, 1};
-    const uint32_t base = uint32_t(road.positions.size());
-    for (const Vector3& p : {Vector3(-2, 0.05f, z0), Vector3(2, 0.05f, z0), Vector3(2, 0.05f, z1), Vector3(-2, 0.05f, z1)}) {
-      road.positions.push_back(p);
-      road.normals.push_back({0, 1, 0});
-      road.colors.push_back(c);
-    }
-    for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) road.indices.push_back(base + i);
-  }
-  const MeshId roadMesh = renderer_.CreateMesh(road);
+  const MeshId roadMesh = renderer_.CreateMesh(StripOfQuads(0, 600, -20, 0.05f));
   std::vector<MeshId> ownBoxes;  // the towers as meshes of their own: one draw each
   for (int k = 0; k < 13; ++k) ownBoxes.push_back(renderer_.CreateMesh(MeshData::Box({1, 1, 1})));
   const struct {
