@@ -67,6 +67,18 @@ class SceneTest : public test::RenderTest {
     const float halfWidth = std::tan(30 * math::kDeg2Rad) * depth * float(kWidth) / kHeight;
     return int(kWidth / 2 + x / halfWidth * kWidth / 2);
   }
+  // A blue sky fading to white at the horizon, a green ground, and fog between the two distances.
+  void SkyAndGround(float fogStart, float fogEnd) {
+    Lighting l;
+    l.fogStart = fogStart;
+    l.fogEnd = fogEnd;
+    l.zenithColor = {0.1f, 0.3f, 0.9f, 1};
+    l.horizonColor = {0.9f, 0.9f, 0.9f, 1};
+    renderer_.SetLighting(l);
+    GroundStyle ground;
+    ground.color = {0.2f, 0.8f, 0.2f, 1};
+    renderer_.SetGround(ground);
+  }
   MeshId box_ = 0;
 };
 
@@ -112,15 +124,7 @@ TEST_F(SceneTest, TheSkyFillsEveryPixelTheGroundLeaves) {
   for (const auto& c : cases) {
     Begin();
     renderer_.letterboxColor = {1, 0, 0, 1};  // what a pixel left unpainted shows
-    Lighting l;
-    l.fogStart = 10;
-    l.fogEnd = 20;  // the smallest ground: it ends well before the horizon
-    l.zenithColor = {0.1f, 0.3f, 0.9f, 1};
-    l.horizonColor = {0.9f, 0.9f, 0.9f, 1};
-    renderer_.SetLighting(l);
-    GroundStyle ground;
-    ground.color = {0.2f, 0.8f, 0.2f, 1};
-    renderer_.SetGround(ground);
+    SkyAndGround(10, 20);  // the smallest ground: it ends well before the horizon
     CameraView cam;
     cam.position = {3, 20, -7};
     cam.rotation = c.rotation;
@@ -287,15 +291,7 @@ TEST_F(SceneTest, RowsNearerThanTheFogLookAsWithFogEverywhere) {
     auto frame = [&](bool fogFreeRows, bool oneRun) {
       renderer_.fogFreeRows = fogFreeRows;
       Begin();
-      Lighting l;
-      l.fogStart = 25;
-      l.fogEnd = 70;
-      l.zenithColor = {0.1f, 0.3f, 0.9f, 1};
-      l.horizonColor = {0.9f, 0.9f, 0.9f, 1};
-      renderer_.SetLighting(l);
-      GroundStyle ground;
-      ground.color = {0.2f, 0.8f, 0.2f, 1};
-      renderer_.SetGround(ground);
+      SkyAndGround(25, 70);
       CameraView cam;
       cam.position = c.position;
       cam.rotation = c.rotation;
