@@ -1,9 +1,9 @@
 #include "game/scene/PassengerScene.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,8 +57,9 @@ MeshRef BoxMesh(Vector3 size) {
   // Sizes that print alike share a mesh. Formatting three floats costs more than the rest of a
   // box, and every load asks again for the same few sizes, so each exact size remembers its answer.
   static std::map<std::array<uint32_t, 3>, MeshRef> bySize;
-  const std::array<uint32_t, 3> exact{std::bit_cast<uint32_t>(size.x), std::bit_cast<uint32_t>(size.y),
-                                      std::bit_cast<uint32_t>(size.z)};
+  std::array<uint32_t, 3> exact;  // the sizes' bits (the browser build's library has no std::bit_cast)
+  static_assert(sizeof exact == sizeof size);
+  std::memcpy(exact.data(), &size, sizeof exact);
   if (auto known = bySize.find(exact); known != bySize.end()) return known->second;
   static std::map<std::string, MeshRef, std::less<>> meshes;
   std::string key = std::to_string(size.x) + "x" + std::to_string(size.y) + "x" + std::to_string(size.z);
