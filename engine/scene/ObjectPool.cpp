@@ -54,7 +54,7 @@ void* Allocate(std::size_t size) {
 void Free(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (!kPooled || size > kLargest) {
-    ::operator delete(p, size);
+    ::operator delete(p);  // unsized: clang before 19 declares the sized form only with -fsized-deallocation
     return;
   }
   auto* b = static_cast<FreeBlock*>(p);
