@@ -34,9 +34,12 @@ Object::Object() {
   ++r.live;
 }
 
-Object::~Object() {
+Object::~Object() { ReleaseId(); }
+
+void Object::ReleaseId() {
   Registry& r = Reg();
   Slot& s = r.slots[id_.index];
+  if (s.object != this) return;  // released already; the slot may hold a newer object
   s.object = nullptr;
   ++s.generation;  // every handle to this slot now reads as empty
   r.free.push_back(id_.index);

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace dt {
+class World;
 
 struct ObjectId {
   uint32_t index = 0;  // 0 is never used: the null id
@@ -31,6 +32,10 @@ class Object {
   static size_t LiveCount();
 
  private:
+  friend class World;
+  // Handles read empty from now on and the id is free for a new object, while the object itself
+  // stays until it is deleted (a scene's objects are freed a frame after its teardown).
+  void ReleaseId();
   ObjectId id_;
 };
 

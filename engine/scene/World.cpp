@@ -221,7 +221,7 @@ void World::DestroyComponentNow(Component& c) {
   }
 }
 
-void World::DestroyNow(GameObject& go) {
+void World::DestroyNow(GameObject& go, std::vector<std::unique_ptr<GameObject>>* keep) {
   // Children first go through OnDisable parent-first, then everything is destroyed children-first.
   // Depth first, parents before children, in child order (as a recursive walk lists them).
   std::vector<GameObject*> subtree;
@@ -264,7 +264,17 @@ void World::DestroyNow(GameObject& go) {
   }
   // Each object knows its slot, so a teardown is linear in the objects destroyed.
   // The active list may keep the emptied slots until the next compaction: its readers skip them.
-  for (GameObject* g : subtree) objects_[g->slot_].reset();
+  if (keep) {
+    // Ids go in the order the deletes below would give them back (each object's components, then
+    // the object), so the objects made next get the same ids either way.
+    for (GameObject* g : subtree) {
+      for (auto& c : g->components_) c->ReleaseId();
+      g->ReleaseId();
+      keep->push_back(std::move(objects_[g->slot_]));
+    }
+  } else {
+    for (GameObject* g : subtree) objects_[g->slot_].reset();
+  }
   emptySlots_ += subtree.size();
 }
 
@@ -328,7 +338,15 @@ void World::ProcessDestroys() {
   CompactObjects(false);
 }
 
+void World::FreeUnloaded() {
+  // Deleted in the order they were torn down, as a teardown without the wait deletes them.
+  std::vector<std::unique_ptr<GameObject>> gone;
+  gone.swap(unloaded_);
+  gone.clear();
+}
+
 void World::Teardown(bool keepSurvivors) {
+  FreeUnloaded();
   std::vector<Handle<GameObject>> roots;
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
     GameObject* g = it->get();
@@ -336,8 +354,12 @@ void World::Teardown(bool keepSurvivors) {
     if (keepSurvivors && g->dontDestroyOnLoad_) continue;
     roots.push_back(g);
   }
+  // A scene load keeps the old scene's memory until the next frame: the new scene is built and shown
+  // first. Everything a game can see still happens here (OnDisable, OnDestroy, routines stopped,
+  // handles empty, out of every query); only the deletes wait. The end of a run deletes at once.
   for (auto& h : roots)
-    if (GameObject* g = h.Get()) DestroyNow(*g);
+    if (GameObject* g = h.Get()) DestroyNow(*g, keepSurvivors ? &unloaded_ : nullptr);
+  if (!keepSurvivors) FreeUnloaded();
   CompactObjects(true);
   destroyObjects_.clear();
   destroyComponents_.clear();
@@ -433,6 +455,7 @@ void World::RunStarts() {
 
 void World::RunFrame(double realStep) {
   Time::BeginFrame(realStep);
+  FreeUnloaded();
   ApplyPendingLoad();
   for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->OnInputPhase();
   RunStarts();

@@ -3,7 +3,8 @@
 //
 // Frame order (World::RunFrame), the one place it is written down:
 //   1. Time::BeginFrame (clamped real step, scaled once)
-//   2. a scene load requested in an earlier frame: tear down everything not surviving loads, build
+//   2. the objects of the last load's old scene deleted (torn down already, see Teardown); a scene
+//      load requested in an earlier frame: tear down everything not surviving loads, build
 //   3. systems' input phase (UI pointer events, clicks)
 //   4. Start of every component that is due
 //   5. Update of every started, effectively enabled component (a snapshot: objects created now wait
@@ -139,7 +140,9 @@ class World {
   void UpdateHierarchyFlags(GameObject& go, bool parentActive, std::vector<GameObject*>& changed);
   void OnActiveChanged(GameObject& go);
   void MarkDestroy(GameObject& go);
-  void DestroyNow(GameObject& go);
+  // With `keep`, the subtree leaves the world as usual but its objects are moved there, not deleted.
+  void DestroyNow(GameObject& go, std::vector<std::unique_ptr<GameObject>>* keep = nullptr);
+  void FreeUnloaded();
   void DestroyComponentNow(Component& c);
   void ProcessDestroys();
   void CompactObjects(bool always);
@@ -149,6 +152,9 @@ class World {
   void ApplyPendingLoad();
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // The last scene load's old objects: out of the world, their callbacks delivered and their ids
+  // given back; deleted at the start of the next frame (or the next teardown).
+  std::vector<std::unique_ptr<GameObject>> unloaded_;
   // Slots of the objects active in the hierarchy, in creation order: the frame walks these instead
   // of every object (most of a town's objects are inactive levels). The objects switched on or off
   // since it was read are noted and merged in; it is rebuilt when the slots move or too many changed.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/SceneInstance.h"
 #include "fixtures.h"
 
 using namespace dt;
@@ -186,6 +187,63 @@ TEST_F(Lifecycle, SceneReloadKeepsOnlySurvivors) {
   EXPECT_NE(world.Find("scene-object"), nullptr);
   EXPECT_EQ(j.Count("s.OnDestroy"), 1);
   EXPECT_EQ(j.Count("s.Start"), 2);
+}
+
+// A load's old scene is deleted a frame late, so the new one is built and shown first: until then
+// it must already be gone for every purpose but its memory.
+struct Held : Component {
+  static inline SceneInstance<Held> instance;
+  Journal* j = nullptr;
+  std::string label;
+  void Awake() override {
+    if (!instance.Claim(this)) j->events.push_back(label + ".refused");
+  }
+  ~Held() override { j->events.push_back(label + ".deleted"); }
+};
+
+TEST_F(Lifecycle, ALoadsOldSceneIsGoneAtOnceAndDeletedInTheNextFrame) {
+  int builds = 0;
+  world.RegisterScene("Game", [&](World& w) {
+    const std::string label = "s" + std::to_string(++builds);
+    auto* go = w.CreateGameObject("scene-object");
+    Add(go, j, label);
+    auto* held = go->AddComponent<Held>();
+    held->j = &j;
+    held->label = label;
+  });
+  world.LoadSceneNow("Game");
+  Frames(1);
+  GameObject* oldObject = world.Find("scene-object");
+  ASSERT_TRUE(oldObject);
+  const ObjectId oldIds[3] = {oldObject->objectId(), oldObject->components()[0]->objectId(),
+                              oldObject->components()[1]->objectId()};
+  Handle<GameObject> oldHandle = oldObject;
+  Handle<Held> oldHeld = oldObject->GetComponent<Held>();
+  const size_t live = Object::LiveCount();
+
+  world.LoadSceneAsync("Game");
+  Frames(1);  // the load frame
+  EXPECT_FALSE(oldHandle);
+  EXPECT_FALSE(oldHeld);
+  EXPECT_EQ(Object::LiveCount(), live);
+  EXPECT_EQ(world.ObjectCount(), 1u);
+  ASSERT_EQ(world.FindObjectsOfType<Held>().size(), 1u);
+  EXPECT_EQ(Held::instance.Get(), world.FindObjectsOfType<Held>()[0]) << "the new scene's claim holds";
+  EXPECT_EQ(j.Count("s2.refused"), 0);
+  EXPECT_LT(j.IndexOf("s1.OnDestroy"), j.IndexOf("s2.Awake")) << "callbacks of the old scene come first";
+  EXPECT_LT(j.IndexOf("s2.Start"), j.IndexOf("s2.Update"));
+  EXPECT_EQ(j.Count("s1.deleted"), 0) << "the old scene's memory waits for the next frame";
+  // The ids come back as the deletes would have given them: newest freed first.
+  GameObject* fresh = world.Find("scene-object");
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->objectId().index, oldIds[0].index);
+  EXPECT_EQ(fresh->components()[0]->objectId().index, oldIds[2].index);
+  EXPECT_EQ(fresh->components()[1]->objectId().index, oldIds[1].index);
+
+  Frames(1);
+  EXPECT_EQ(j.Count("s1.deleted"), 1);
+  EXPECT_EQ(j.Count("s2.deleted"), 0);
+  EXPECT_EQ(Object::LiveCount(), live);
 }
 
 TEST_F(Lifecycle, TemplatesBuildWiredTreesAndLiveCopiesRebuild) {
