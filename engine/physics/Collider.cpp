@@ -132,9 +132,9 @@ class ColliderGrid {
     if (c.gridPlace_ == Collider::GridPlace::Cells)
       for (int x = c.gridLo_[0]; x <= c.gridHi_[0]; ++x)
         for (int z = c.gridLo_[1]; z <= c.gridHi_[1]; ++z) {
-          auto it = cells_.find(Key(x, z));
-          Drop(it->second, &c);
-          if (it->second.empty()) cells_.erase(it);
+          // An emptied cell stays, with its room: a scene load empties a town's cells and the next
+          // town fills the same cells again.
+          Drop(cells_.find(Key(x, z))->second, &c);
         }
     c.gridPlace_ = Collider::GridPlace::None;
   }
