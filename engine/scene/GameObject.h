@@ -92,7 +92,8 @@ class GameObject final : public Object {
       if (auto* c = t->gameObject().GetComponent<T>()) return c;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+  const ComponentList& components() const { return components_; }
 
  private:
   friend class World;
@@ -112,7 +113,7 @@ class GameObject final : public Object {
   bool dontDestroyOnLoad_ = false;
   size_t slot_ = 0;  // index in the world's object list (kept when the list is compacted)
   Prefab prefab_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 template <class T>

@@ -11,6 +11,21 @@ void* Allocate(std::size_t size);
 void Free(void* p, std::size_t size) noexcept;
 }  // namespace dt::object_pool
 
+namespace dt {
+// The small lists every scene object owns (its components, its children) come and go with it by
+// the thousand on a scene load: their blocks come from the same pool.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(object_pool::Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { object_pool::Free(p, n * sizeof(T)); }
+  friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
+};
+}  // namespace dt
+
 // Declared in a class (with a virtual destructor, so that delete passes the size of the object's
 // own class), routes its heap copies through the pool.
 #define DT_POOLED_ALLOCATION                                                                    \

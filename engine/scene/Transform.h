@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Watched.h"
+#include "engine/scene/ObjectPool.h"
 
 namespace dt {
 class GameObject;
@@ -73,7 +74,8 @@ class Transform {
   Transform* root();
   int childCount() const { return int(children_.size()); }
   Transform* GetChild(int index) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+  const ChildList& children() const { return children_; }
   // Direct child by name; "a/b" walks down the path.
   Transform* Find(std::string_view path) const;
   int GetSiblingIndex() const;
@@ -126,6 +128,6 @@ class Transform {
   mutable bool moved_ = true;  // cache_ must be remade before it is read
   int watchers_ = 0;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  ChildList children_;
 };
 }  // namespace dt

@@ -81,7 +81,7 @@ void Car_Random::CarPosition(int index) {
     return;
   }
   World& world = gameObject().world();
-  for (Transform* child : std::vector<Transform*>(carPosition->transform().children()))
+  for (Transform* child : Transform::ChildList(carPosition->transform().children()))
     if (child->gameObject().name != "Effects") world.Destroy(&child->gameObject());
   Transform& at = carPosition->transform();
   GameObject* car = world.Instantiate(gm->vehicleModels[size_t(index)].vehicle, at.position(), at.rotation(), &at, false);

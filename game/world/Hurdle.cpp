@@ -32,7 +32,7 @@ void Hurdle::Start() {
     } else {
       const int index = Random::Range(0, int(AI_Cars.size()));
       // Copy the list first: Destroy only marks, but the walk must not depend on that.
-      std::vector<Transform*> old = position->transform().children();
+      Transform::ChildList old = position->transform().children();
       for (Transform* child : old) world.Destroy(&child->gameObject());
       Transform& at = position->transform();
       GameObject* car = world.Instantiate(AI_Cars[index], at.position(), at.rotation(), &at);
