@@ -139,12 +139,22 @@ void World::UpdateHierarchyFlags(GameObject& go, bool parentActive, std::vector<
 }
 
 void World::OnActiveChanged(GameObject& go) {
+  // Lists kept from call to call, one set per nesting level (a callback below may switch more):
+  // a scene build switches objects on and off by the thousand.
+  if (activityDepth_ == activityLists_.size()) activityLists_.push_back(std::make_unique<ActivityLists>());
+  ActivityLists& lists = *activityLists_[activityDepth_++];
+  struct Leave {
+    size_t& depth;
+    ~Leave() { --depth; }
+  } leave{activityDepth_};
   bool parentActive = go.transform_.parent_ ? go.transform_.parent_->gameObject().activeInHierarchy_ : true;
-  std::vector<GameObject*> changed;
+  std::vector<GameObject*>& changed = lists.changed;
+  changed.clear();
   UpdateHierarchyFlags(go, parentActive, changed);
   // Handles, because a callback below may destroy things or re-parent them.
-  std::vector<Handle<GameObject>> hs(changed.begin(), changed.end());
-  std::vector<Handle<Component>> comps;  // one list for all: switching on a level touches thousands
+  std::vector<Handle<GameObject>>& hs = lists.objects;
+  hs.assign(changed.begin(), changed.end());
+  std::vector<Handle<Component>>& comps = lists.components;  // one list for all the objects
   for (auto& h : hs) {
     GameObject* o = h.Get();
     if (!o) continue;

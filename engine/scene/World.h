@@ -168,6 +168,13 @@ class World {
   std::vector<Handle<GameObject>> destroyObjects_;
   std::vector<Handle<Component>> destroyComponents_;
   std::vector<FrameSystem*> systems_;
+  struct ActivityLists {
+    std::vector<GameObject*> changed;
+    std::vector<Handle<GameObject>> objects;
+    std::vector<Handle<Component>> components;
+  };
+  std::vector<std::unique_ptr<ActivityLists>> activityLists_;  // by nesting depth of OnActiveChanged
+  size_t activityDepth_ = 0;
   std::map<std::string, SceneBuilder, std::less<>> scenes_;
   std::string pendingLoad_;
   bool hasPendingLoad_ = false;
