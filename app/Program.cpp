@@ -18,6 +18,7 @@
 #include "engine/runtime/Engine.h"
 #ifdef DT_APP_RENDER
 #include "engine/render/EglOffscreenContext.h"
+#include "engine/render/Font.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Screenshot.h"
 #endif
@@ -93,6 +94,9 @@ bool Program::Start(std::string* why) {
 
   if (!options_.headless) {
 #ifdef DT_APP_WINDOW
+    // Opening the window and its GL context needs no text, and the first frame's text would be
+    // baked only once it is up: baked meanwhile on other cores, it is ready when the frame asks.
+    gfx::FontAtlas::BakeAhead(ContentDir());
     WindowOptions wo;
     wo.width = options_.width;
     wo.height = options_.height;

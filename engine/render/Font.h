@@ -2,6 +2,7 @@
 // Glyphs for text: the DejaVu faces (regular and bold) rasterised with stb_truetype as signed
 // distance fields into one single-channel atlas, so one bake serves every text size crisply.
 // Glyphs are baked on first use. This part is CPU only; the renderer uploads the atlas when dirty.
+// A windowed start can have the common glyphs baked ahead on worker threads (FontAtlas::BakeAhead).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,16 @@ class FontAtlas {
   bool LoadFaceFromMemory(FontStyle style, std::vector<uint8_t> ttf, const std::string& label);
   // Both DejaVu faces from <contentDir>/fonts/. True when at least the regular face loaded.
   bool LoadDefaultFaces(const std::string& contentDir);
+
+  // Starts baking the regular face's printable ASCII and the UI's symbols on worker threads, for a
+  // start-up that has slower work to do first (opening a window and its GL context): the first
+  // frame then finds its text already baked. An atlas that loads the same face file takes these
+  // distance fields instead of baking them itself: they are the same bake, only earlier, and each
+  // is placed in the atlas at its first use as before, so the atlas comes out byte for byte the
+  // same. Once per process; does nothing without threads (the phone page) or without the file.
+  static void BakeAhead(const std::string& contentDir);
+  // True when the style's face takes glyphs baked ahead.
+  bool TakesBakedAhead(FontStyle style) const;
   bool HasFace(FontStyle style) const;
   bool HasAnyFace() const { return HasFace(FontStyle::Regular) || HasFace(FontStyle::Bold); }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
@@ -180,6 +183,34 @@ TEST_F(TextLayoutTest, GlyphsAreBakedOnceAndMissingOnesFallBack) {
   const GlyphInfo& replacement = atlas.Glyph(FontStyle::Regular, 0xFFFD);
   EXPECT_EQ(missing.u0, replacement.u0);
   EXPECT_TRUE(missing.hasBitmap);
+}
+
+// The window's start has the common glyphs baked on worker threads; the atlas must come out byte
+// for byte as if each glyph were baked at its first use, whoever baked it and in whatever order.
+TEST_F(TextLayoutTest, GlyphsBakedAheadFillTheAtlasExactlyAsBakingOnFirstUse) {
+  std::ifstream in(test::ContentDir() + "/fonts/DejaVuSans.ttf", std::ios::binary);
+  std::vector<uint8_t> ttf((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(ttf.empty());
+  FontAtlas::BakeAhead(test::ContentDir());
+  FontAtlas ahead, own;
+  ASSERT_TRUE(ahead.LoadFaceFromMemory(FontStyle::Regular, ttf, "the file baked ahead"));
+  ttf.push_back(0);  // the same face, but not the same file: this atlas bakes every glyph itself
+  ASSERT_TRUE(own.LoadFaceFromMemory(FontStyle::Regular, ttf, "another file"));
+  if (!ahead.TakesBakedAhead(FontStyle::Regular)) GTEST_SKIP() << "no worker threads on this machine";
+  EXPECT_FALSE(own.TakesBakedAhead(FontStyle::Regular));
+
+  // Asked at once, while the workers are still on it; glyphs of the set and outside it (blank,
+  // accented, the missing one that falls back), some twice.
+  const std::u32string text = U"~ZGarage 2/8: WEEK\u2699 \u00c5rhus caf\u00e9\uE000 Garage!";
+  for (char32_t c : text) {
+    const GlyphInfo a = ahead.Glyph(FontStyle::Regular, c);
+    const GlyphInfo b = own.Glyph(FontStyle::Regular, c);
+    EXPECT_EQ(std::tie(a.advance, a.hasBitmap, a.x0, a.y0, a.x1, a.y1, a.u0, a.v0, a.u1, a.v1),
+              std::tie(b.advance, b.hasBitmap, b.x0, b.y0, b.x1, b.y1, b.u0, b.v0, b.u1, b.v1))
+        << "U+" << std::hex << unsigned(c);
+  }
+  EXPECT_EQ(ahead.version(), own.version());
+  EXPECT_TRUE(ahead.pixels() == own.pixels());
 }
 
 TEST_F(TextLayoutTest, BrokenOrMissingFontFilesAreRefusedWithALog) {
