@@ -5,9 +5,15 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -78,6 +84,40 @@ void FitToMonitor(int& width, int& height) {
 }
 
 GlfwWindow* Self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
+
+// Loading the GL driver (for Mesa: its DRI module and the LLVM it compiles shaders with) is the
+// largest part of making the window's context, and most of it is the dynamic linker's work. An
+// EGL display of the driver's own, without a window system, has it loaded on another thread while
+// glfwInit talks to the X server and reads the input method's compose tables; the window's
+// display then finds the libraries in place. This display is let go once the window has its own.
+class DriverWarmUp {
+ public:
+  DriverWarmUp() {
+    try {
+      thread_ = std::thread([this] { Load(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the window loads the driver itself, as it would anyway.
+    }
+  }
+  ~DriverWarmUp() {
+    if (thread_.joinable()) thread_.join();
+    if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
+  }
+  DriverWarmUp(const DriverWarmUp&) = delete;
+  DriverWarmUp& operator=(const DriverWarmUp&) = delete;
+
+ private:
+  void Load() {
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) return;
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, &major, &minor)) display_ = display;
+  }
+
+  EGLDisplay display_ = EGL_NO_DISPLAY;  // written by the thread, read after it is joined
+  std::thread thread_;
+};
 }  // namespace
 
 
@@ -96,6 +136,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Create(const WindowOptions& options, std
     Fail(why, "a window is already open (one per process)");
     return nullptr;
   }
+  const DriverWarmUp warmUp;  // until the window is made (or could not be)
   if (!StartGlfw(why)) return nullptr;
   int width = std::max(options.width, 16), height = std::max(options.height, 16);
   if (options.fitToMonitor) FitToMonitor(width, height);
