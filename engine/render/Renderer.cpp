@@ -268,6 +268,7 @@ struct UiBatch {
   int firstQuad, quadCount;
   Vector2 min, max;  // bounds of its quads
   bool opaque;       // every pixel of every quad comes out in the quad's colour: no blending needed
+  Vector2 inkMin, inkMax;  // the part of the bounds its quads can change: the rest is left alone
 };
 
 // One submitted quad: what it needs to be batched, and its bounds. Four-byte fields only, so its
@@ -279,6 +280,7 @@ struct UiQuadInfo {
   int opaque;  // 1: every pixel of the cover rectangle comes out in the quad's colour, whatever was there
   Vector2 min, max;            // bounds
   Vector2 coverMin, coverMax;  // with `opaque`: the part it paints over, all of it or a sprite's opaque inside
+  Vector2 inkMin, inkMax;      // the part it can change: all of it, or where a sprite's texels are not clear
 };
 
 bool Overlaps(Vector2 aMin, Vector2 aMax, Vector2 bMin, Vector2 bMax) {
@@ -296,7 +298,20 @@ struct GpuTexture {
   // A rectangle of texels with full alpha, columns x0..x1 and rows y0..y1 (exclusive ends; empty
   // when x0 >= x1): a card with clear rounded corners still hides what lies under its inside.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // The smallest rectangle holding every texel that is not wholly clear (the same ends): an icon's
+  // picture seldom fills its square, and outside it the sprite adds nothing to what lies under it.
+  int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
 };
+
+void FindInk(GpuTexture& t, const uint8_t* rgba) {
+  int x0 = t.width, y0 = t.height, x1 = 0, y1 = 0;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x)
+      if (rgba[(size_t(y) * size_t(t.width) + size_t(x)) * 4 + 3] != 0)
+        x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+  if (x0 >= x1) x0 = y0 = x1 = y1 = 0;
+  t.inkX0 = x0, t.inkY0 = y0, t.inkX1 = x1, t.inkY1 = y1;
+}
 
 // Insets the rectangle from every side whose edge holds a texel that is not fully opaque, until
 // none does; the corners of a rounded card cost it their depth on every side. A rectangle with a
@@ -399,8 +414,9 @@ struct Renderer::Impl {
 
   // Keeps one quad for PrepareUi; a screen quad that covers no pixel of the picture is dropped.
   // `coverMin` > `coverMax`: it hides nothing.
+  // `inkMin` > `inkMax`: it may change every pixel of its bounds.
   void AppendUi(FrameStats& stats, const Viewport& vp, UiProgram program, GLuint texture, Vector2 coverMin,
-                Vector2 coverMax, const UiVertex (&v)[4]) {
+                Vector2 coverMax, const UiVertex (&v)[4], Vector2 inkMin = Vector2(1), Vector2 inkMax = Vector2(0)) {
     Vector2 lo(v[0].position[0], v[0].position[1]), hi = lo;
     for (const UiVertex& c : v) {
       lo = glm::min(lo, Vector2(c.position[0], c.position[1]));
@@ -409,7 +425,9 @@ struct Renderer::Impl {
     if (currentLayer < 0 && !Overlaps(lo, hi, Vector2(0), Vector2(float(vp.width), float(vp.height)))) return;
     uiVertices.insert(uiVertices.end(), std::begin(v), std::end(v));
     const bool opaque = coverMin.x < coverMax.x && coverMin.y < coverMax.y;
-    uiQuads.push_back({currentLayer, program, texture, opaque ? 1 : 0, lo, hi, coverMin, coverMax});
+    if (!(inkMin.x < inkMax.x && inkMin.y < inkMax.y)) inkMin = lo, inkMax = hi;
+    uiQuads.push_back({currentLayer, program, texture, opaque ? 1 : 0, lo, hi, coverMin, coverMax,
+                       glm::max(inkMin, lo), glm::min(inkMax, hi)});
     ++stats.uiQuads;
   }
 
@@ -462,8 +480,14 @@ struct Renderer::Impl {
   void ScissorView(const Viewport& vp, int from) const;
   void FindViewRows(const Viewport& vp);
   void DrawUiBatches(bool world, FrameStats& stats);
+  // A screen batch drawn only in the pixels its quads can change: a software rasterizer shades every
+  // pixel of a sprite's square, clear texels too. Those outside leave the picture as it was (an
+  // alpha of 0 blends to what is there), so the scissor changes no pixel.
+  void InkScissor(const UiBatch& batch) const;
+  Viewport uiViewport{};
   void BlurView(float blur, const Viewport& vp, FrameStats& stats);
-  void DrawScreenUi(FrameStats& stats);
+  void DrawScreenUi(const Viewport& vp, FrameStats& stats);
+  bool inkOnly = true;
   void RestoreState();
 };
 
@@ -784,6 +808,7 @@ TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bo
   GpuTexture& t = impl_->textures[id];
   t = {tex, width, height, smooth};
   FindOpaqueInside(t, rgba);
+  FindInk(t, rgba);
   return id;
 }
 
@@ -797,6 +822,7 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
   it->second.width = width;
   it->second.height = height;
   FindOpaqueInside(it->second, rgba);
+  FindInk(it->second, rgba);
   return true;
 }
 
@@ -995,7 +1021,25 @@ void Renderer::DrawQuad(const UiQuad& q) {
       }
     }
   }
-  s.AppendUi(stats_, viewport_, program, texture, coverMin, coverMax, v);
+  // What it can change: not where all the texels it reads are clear, which add nothing to what
+  // lies under them (see InkScissor). Sampling clamps to the edge, so ink on an edge reaches on.
+  Vector2 inkMin(1), inkMax(0);
+  if (texture && sn == 0 && q.uv.width > 0 && q.uv.height > 0) {
+    const GpuTexture& t = s.textures[q.texture];
+    const float margin = t.smooth ? 0.6f : 0.1f;  // as for the cover, the other way round
+    constexpr float kFar = 1e30f;
+    const float u0 = t.inkX0 > 0 ? (t.inkX0 - margin) / t.width : -kFar;
+    const float u1 = t.inkX1 < t.width ? (t.inkX1 + margin) / t.width : kFar;
+    const float v0 = t.inkY0 > 0 ? (t.inkY0 - margin) / t.height : -kFar;
+    const float v1 = t.inkY1 < t.height ? (t.inkY1 + margin) / t.height : kFar;
+    const float ua = std::max(u0, q.uv.x), ub = std::min(u1, q.uv.xMax());
+    const float va = std::max(v0, q.uv.y), vb = std::min(v1, q.uv.yMax());
+    if (t.inkX0 >= t.inkX1 || ua >= ub || va >= vb) return;  // it reads clear texels only
+    const float sx = 2 * hw / q.uv.width, sy = 2 * hh / q.uv.height;
+    inkMin = Vector2(c.x - hw + (ua - q.uv.x) * sx, c.y - hh + (q.uv.yMax() - vb) * sy);
+    inkMax = Vector2(c.x - hw + (ub - q.uv.x) * sx, c.y - hh + (q.uv.yMax() - va) * sy);
+  }
+  s.AppendUi(stats_, viewport_, program, texture, coverMin, coverMax, v, inkMin, inkMax);
 }
 
 void Renderer::DrawText(const TextLayout& layout, const Color& tint) {
@@ -1563,13 +1607,15 @@ void Renderer::Impl::PrepareUi(const Viewport& vp, FrameStats& stats) {
     }
     if (target < 0) {
       target = int(uiBatches.size());
-      uiBatches.push_back({q.layer, q.program, 0, 0, 0, q.min, q.max, true});
+      uiBatches.push_back({q.layer, q.program, 0, 0, 0, q.min, q.max, true, q.inkMin, q.inkMax});
       if (batchQuads.size() < uiBatches.size()) batchQuads.emplace_back();
     }
     UiBatch& b = uiBatches[size_t(target)];
     if (!anyTexture && !b.texture) b.texture = q.texture;
     b.min = glm::min(b.min, q.min);
     b.max = glm::max(b.max, q.max);
+    b.inkMin = glm::min(b.inkMin, q.inkMin);
+    b.inkMax = glm::max(b.inkMax, q.inkMax);
     b.opaque = b.opaque && q.opaque && q.coverMin == q.min && q.coverMax == q.max;
     batchQuads[size_t(target)].push_back(i);
   }
@@ -1681,9 +1727,22 @@ void Renderer::Impl::DrawUiBatches(bool world, FrameStats& stats) {
     glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture);
     // Blending a source alpha of one gives the source: the rasterizer need not read the picture.
     if (!world) (b.opaque ? glDisable : glEnable)(GL_BLEND);
+    if (!world) InkScissor(b);
     glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
     ++stats.uiBatches;
   }
+}
+
+void Renderer::Impl::InkScissor(const UiBatch& b) const {
+  // Whole pixels: those whose centre may lie where the batch changes anything.
+  const Vector2 lo = glm::floor(b.inkMin), hi = glm::ceil(b.inkMax);
+  if (!inkOnly || (lo.x <= std::floor(b.min.x) && lo.y <= std::floor(b.min.y) && hi.x >= std::ceil(b.max.x) &&
+                   hi.y >= std::ceil(b.max.y))) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(uiViewport.x + int(lo.x), uiViewport.y + int(lo.y), int(hi.x - lo.x), int(hi.y - lo.y));
 }
 
 void Renderer::Impl::BlurView(float blur, const Viewport& vp, FrameStats& stats) {
@@ -1757,13 +1816,15 @@ void Renderer::Impl::BlurView(float blur, const Viewport& vp, FrameStats& stats)
   stats.blurred = true;
 }
 
-void Renderer::Impl::DrawScreenUi(FrameStats& stats) {
+void Renderer::Impl::DrawScreenUi(const Viewport& vp, FrameStats& stats) {
   // On top of everything, in submission order.
+  uiViewport = vp;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   DrawUiBatches(false, stats);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::Impl::RestoreState() {
@@ -1815,7 +1876,8 @@ void Renderer::EndFrame() {
     glDisable(GL_SCISSOR_TEST);
     if (blurred) s.BlurView(blur_, viewport_, stats_);
   }
-  s.DrawScreenUi(stats_);
+  s.inkOnly = spritesInkOnly;
+  s.DrawScreenUi(viewport_, stats_);
   s.RestoreState();
 }
 

@@ -187,6 +187,9 @@ class Renderer {
   // still, so the opaque meshes and the ground are drawn there without fog, which adds nothing.
   // Off, each draw takes one program for all its pixels: the same picture, to compare against.
   bool fogFreeRows = true;
+  // A screen sprite is drawn only where the texels it reads are not all clear: elsewhere it adds
+  // nothing. Off, it is drawn over its whole rectangle: the same picture, to compare against.
+  bool spritesInkOnly = true;
   bool lastFrameDrawn() const { return lastFrameDrawn_; }
   const FrameStats& stats() const { return stats_; }
 

@@ -569,6 +569,62 @@ TEST_F(UiTest, SpritesKeepTheirOrientationAndUvRect) {
   EXPECT_TRUE(IsBlack(At(180, 320)));
 }
 
+TEST_F(UiTest, SpritesDrawnOnlyWhereTheirTexelsShowLookAsDrawnWhole) {
+  // An icon whose picture fills part of its square, with a faint rim round it; the picture reaches
+  // the right edge, so sampling past it clamps onto ink.
+  constexpr int kW = 16, kH = 12;
+  std::vector<uint8_t> icon(kW * kH * 4, 0);
+  for (int y = 3; y < 9; ++y)
+    for (int x = 5; x < kW; ++x) {
+      uint8_t* t = &icon[size_t(y * kW + x) * 4];
+      const bool rim = y == 3 || y == 8 || x == 5;
+      t[0] = uint8_t(40 + 13 * x), t[1] = uint8_t(200 - 11 * y), t[2] = 90, t[3] = rim ? 60 : uint8_t(120 + 9 * x);
+    }
+  const TextureId smooth = renderer_.CreateTexture(kW, kH, icon.data(), true);
+  const TextureId sharp = renderer_.CreateTexture(kW, kH, icon.data(), false);
+  ASSERT_NE(smooth, 0u);
+  ASSERT_NE(sharp, 0u);
+  const struct {
+    const char* name;
+    TextureId texture;
+    Rect rect, uv;
+    UiShape shape;
+    int width;  // of the target: wider ones are letterboxed
+  } cases[] = {
+      {"magnified, smooth", smooth, {20.3f, 30.6f, 219.7f, 164.2f}, {0, 0, 1, 1}, UiShape::Rect, kWidth},
+      {"magnified, nearest", sharp, {20.3f, 30.6f, 219.7f, 164.2f}, {0, 0, 1, 1}, UiShape::Rect, kWidth},
+      {"minified", smooth, {100.4f, 300.2f, 9.3f, 7.1f}, {0, 0, 1, 1}, UiShape::Rect, kWidth},
+      {"part of the texture", smooth, {50.5f, 200.5f, 150, 120}, {0.25f, 0.2f, 0.5f, 0.6f}, UiShape::Rect, kWidth},
+      {"uv past the edge clamps onto ink", smooth, {10, 400.5f, 300, 100}, {0, 0, 1.8f, 1}, UiShape::Rect, kWidth},
+      {"a rounded sprite", smooth, {60.25f, 80.75f, 200, 150}, {0, 0, 1, 1}, UiShape::RoundedRect, kWidth},
+      {"letterboxed", smooth, {20.3f, 30.6f, 219.7f, 164.2f}, {0, 0, 1, 1}, UiShape::Rect, 800},
+  };
+  for (const auto& c : cases) {
+    auto frame = [&](bool inkOnly) {
+      renderer_.spritesInkOnly = inkOnly;
+      Begin(c.width, kHeight);
+      PlainSky({0.1f, 0.2f, 0.3f, 1});
+      UiQuad band;  // something translucent under the sprite, so a blend where none belongs shows
+      band.rect = {0, 0, kWidth, 500};
+      band.color = {0.9f, 0.6f, 0.2f, 0.4f};
+      renderer_.DrawQuad(band);
+      UiQuad q;
+      q.rect = c.rect;
+      q.uv = c.uv;
+      q.texture = c.texture;
+      q.shape = c.shape;
+      q.cornerRadius = 20;
+      q.color = {1, 0.9f, 0.8f, 0.93f};
+      renderer_.DrawQuad(q);
+      End();
+      return pixels_;
+    };
+    const std::vector<uint8_t> whole = frame(false), inkOnly = frame(true);
+    renderer_.spritesInkOnly = true;
+    EXPECT_TRUE(whole == inkOnly) << c.name;
+  }
+}
+
 TEST_F(UiTest, TextDrawsInsideItsLabelRect) {
   const Rect label{40, 300, 280, 80};
   const auto red = [](Rgba c) { return c.r > 128 && c.b < 100; };
