@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -248,11 +250,24 @@ SpritePtr SelectSprite() {
 
 // ---- 3D garage
 
+// The garage's shapes are the same on every scene load. Each load still gets meshes of its own (the
+// renderer uploads a mesh when it first draws it), copied from the shape made the first time.
+MeshRef GarageShape(const char* name, Vector3 size, float radius, int sides) {
+  static std::map<std::tuple<std::string, float, float, float, float, int>, Mesh> made;
+  auto key = std::make_tuple(std::string(name), size.x, size.y, size.z, radius, sides);
+  auto it = made.find(key);
+  if (it == made.end()) {
+    Mesh shape = sides > 0 ? Mesh::Cylinder(radius, size.y, sides) : Mesh::Box(size);
+    it = made.emplace(std::move(key), WithOneSubmesh(std::move(shape), name)).first;
+  }
+  return std::make_shared<const Mesh>(it->second);
+}
+
 MeshRenderer* Block(World& world, Transform* parent, const char* name, Vector3 position, Vector3 size, Color color) {
   GameObject* go = world.CreateGameObject(name, parent);
   go->transform().localPosition = position;
   static int count = 0;
-  return AddMesh(*go, std::make_shared<const Mesh>(WithOneSubmesh(Mesh::Box(size), name)),
+  return AddMesh(*go, GarageShape(name, size, 0, 0),
                  {Material::Create(std::string("garage_") + name + std::to_string(count++), color)});
 }
 
@@ -274,11 +289,11 @@ Garage BuildGarage(World& world) {
     Block(world, t, "Slat", {0, 1.5f + (i + 2) * 1.4f, 8.7f}, {12, 1.1f, 0.2f}, Color::Hex("#8394A8"));
   Block(world, t, "Stripe", {0, 0.01f, -4.5f}, {14, 0.02f, 0.4f}, kButton);
   GameObject* disc = world.CreateGameObject("Turntable", t);
-  AddMesh(*disc, std::make_shared<const Mesh>(WithOneSubmesh(Mesh::Cylinder(4.2f, 0.3f, 32), "turntable")),
+  AddMesh(*disc, GarageShape("turntable", {0, 0.3f, 0}, 4.2f, 32),
           {Material::Create("garage_turntable", Color::Hex("#2E3440"))});
   disc->transform().localPosition = Vector3(0, 0.15f, 0);
   GameObject* ring = world.CreateGameObject("Rim", t);
-  AddMesh(*ring, std::make_shared<const Mesh>(WithOneSubmesh(Mesh::Cylinder(4.4f, 0.2f, 32), "turntable_rim")),
+  AddMesh(*ring, GarageShape("turntable_rim", {0, 0.2f, 0}, 4.4f, 32),
           {Material::Create("garage_rim", kButton)});
   ring->transform().localPosition = Vector3(0, 0.1f, 0);
   GameObject* models = world.CreateGameObject("Models", t);
