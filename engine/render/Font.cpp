@@ -30,8 +30,10 @@ Sdf BakeSdf(const stbtt_fontinfo& info, float scale, int index) {
   return s;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+// The whole file; empty when it cannot be read, and `opened` says whether it could be opened at all.
+std::vector<uint8_t> ReadFile(const std::string& path, bool* opened = nullptr) {
   std::ifstream in(path, std::ios::binary);
+  if (opened) *opened = bool(in);
   if (!in) return {};
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
@@ -153,11 +155,13 @@ FontAtlas::FontAtlas() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {}
 FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::LoadFace(FontStyle style, const std::string& ttfPath) {
-  if (!std::ifstream(ttfPath, std::ios::binary)) {
+  bool opened = false;
+  std::vector<uint8_t> data = ReadFile(ttfPath, &opened);
+  if (!opened) {
     Debug::LogError("Font: cannot open " + ttfPath);
     return false;
   }
-  return LoadFaceFromMemory(style, ReadFile(ttfPath), ttfPath);
+  return LoadFaceFromMemory(style, std::move(data), ttfPath);
 }
 
 bool FontAtlas::LoadFaceFromMemory(FontStyle style, std::vector<uint8_t> ttf, const std::string& label) {
